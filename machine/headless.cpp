@@ -1,0 +1,156 @@
+// The headless PC. Virtual time moves only by delays and port reads, so a whole
+// game runs in a blink; a poll of 3DAh that sees no change skips to the edge.
+#include "machine/headless.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <iterator>
+
+#include "machine/vga_timing.h"
+
+namespace machine {
+
+namespace {
+constexpr std::int64_t port_read_ns = 1000;  // an ISA bus read takes about a microsecond
+}
+
+HeadlessPc::HeadlessPc(std::uint32_t seed) : vram_(frame_buffer_size, 0), dac_(default_text_dac()), seed_(seed)
+{
+    gen_.seed(seed);
+}
+
+void HeadlessPc::add_file(const std::string& name, std::vector<unsigned char> bytes)
+{
+    files_[name] = std::move(bytes);
+}
+
+void HeadlessPc::use_directory(std::filesystem::path dir) { dir_ = std::move(dir); }
+
+void HeadlessPc::type_at(std::int64_t time_ns, Keystroke key)
+{
+    auto at = std::upper_bound(scheduled_.begin(), scheduled_.end(), time_ns,
+                               [](std::int64_t t, const auto& item) { return t < item.first; });
+    scheduled_.insert(at, {time_ns, key});
+}
+
+void HeadlessPc::script_random(std::vector<int> values)
+{
+    scripted_ = std::move(values);
+    scripted_next_ = 0;
+}
+
+void HeadlessPc::set_mode(int mode)
+{
+    mode_ = mode;
+    if (mode == mode_graphics) {
+        std::fill(vram_.begin(), vram_.end(), 0);
+        dac_ = default_graphics_dac();
+    } else {
+        dac_ = default_text_dac();
+    }
+    record({now_, Kind::mode, mode});
+}
+
+void HeadlessPc::set_dac(int reg, int red, int green, int blue)
+{
+    dac_[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
+                                                 static_cast<std::uint8_t>(green & 63),
+                                                 static_cast<std::uint8_t>(blue & 63)};
+    record({now_, Kind::dac, reg, red, green, blue});
+}
+
+unsigned char HeadlessPc::read_input_status()
+{
+    int status = vga::in_retrace(now_) ? retrace_bit : 0;
+    if (status && last_status_ == 0) {
+        ++retraces_;
+        if (retrace_hook_)
+            retrace_hook_(*this);
+    }
+    // A poll that repeats the last answer is busy waiting: jump to the next edge
+    // instead of spending thousands of reads on it.
+    if (status == last_status_)
+        now_ = vga::next_edge(now_);
+    else
+        now_ += port_read_ns;
+    last_status_ = status;
+    return static_cast<unsigned char>(status);
+}
+
+void HeadlessPc::delay(int ms)
+{
+    record({now_, Kind::delay, ms});
+    if (ms > 0)
+        now_ += static_cast<std::int64_t>(ms) * 1'000'000;
+}
+
+void HeadlessPc::deliver_keys()
+{
+    while (!scheduled_.empty() && scheduled_.front().first <= now_) {
+        if (!buffer_.push(scheduled_.front().second))
+            ++dropped_;
+        scheduled_.pop_front();
+    }
+}
+
+int HeadlessPc::kbhit()
+{
+    deliver_keys();
+    return buffer_.waiting() ? -1 : 0;
+}
+
+int HeadlessPc::getch()
+{
+    deliver_keys();
+    if (!buffer_.waiting() && !scheduled_.empty()) {
+        // DOS would wait for the next key: so does virtual time.
+        now_ = std::max(now_, scheduled_.front().first);
+        deliver_keys();
+    }
+    int code = buffer_.take();
+    return code < 0 ? 0 : code;  // nothing will ever come: a 0 does no harm to the game
+}
+
+void HeadlessPc::randomize() { gen_.seed(seed_); }
+
+int HeadlessPc::random(int n)
+{
+    ++draws_;
+    if (scripted_next_ < scripted_.size()) {
+        int v = scripted_[scripted_next_++];
+        assert(v >= 0 && v < n);
+        return v;
+    }
+    return scale(gen_.next(), n);
+}
+
+void HeadlessPc::write_text(std::string_view text)
+{
+    console_.append(text);
+    record({now_, Kind::text, 0, 0, 0, 0, std::string(text)});
+}
+
+std::optional<Bytes> HeadlessPc::open_data_file(const char* name)
+{
+    auto it = files_.find(name);
+    if (it == files_.end() && !dir_.empty()) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        it = files_.emplace(name, std::move(bytes)).first;
+    }
+    if (it == files_.end())
+        return std::nullopt;
+    return Bytes(it->second.data(), it->second.size());
+}
+
+void HeadlessPc::speaker_on(unsigned divisor)
+{
+    record({now_, Kind::sound, static_cast<int>(divisor)});
+}
+
+void HeadlessPc::speaker_off() { record({now_, Kind::nosound}); }
+
+}  // namespace machine
