@@ -55,6 +55,7 @@ public:
     // afterwards the seeded generator takes over.
     void script_random(std::vector<int> values);
     void set_logging(bool on) { logging_ = on; }
+    void advance(std::int64_t ns) { now_ += ns; }  // time passes outside the game
     // Called each time the game's poll of 3DAh sees a retrace begin: every frame's
     // finished picture, just before it waits out its delay.
     void on_retrace(std::function<void(const HeadlessPc&)> hook) { retrace_hook_ = std::move(hook); }
