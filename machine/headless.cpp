@@ -29,6 +29,10 @@ void HeadlessPc::use_directory(std::filesystem::path dir) { dir_ = std::move(dir
 
 void HeadlessPc::type_at(std::int64_t time_ns, Keystroke key)
 {
+    if (scheduled_.empty() || scheduled_.back().first <= time_ns) {
+        scheduled_.emplace_back(time_ns, key);
+        return;
+    }
     auto at = std::upper_bound(scheduled_.begin(), scheduled_.end(), time_ns,
                                [](std::int64_t t, const auto& item) { return t < item.first; });
     scheduled_.insert(at, {time_ns, key});

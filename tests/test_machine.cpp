@@ -2,6 +2,7 @@
 // keyboard buffer, the retrace timing, the mode sets and the probe's offset.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "graphics/cells.h"
@@ -201,6 +202,29 @@ TEST(Cells, ProbeReadsOffset1284AndWrapsModulo65536)
     EXPECT_EQ(lasfarg(vram.data(), 0, 200), 33);
     vram[static_cast<std::uint16_t>(-8 * 320 + 1284)] = 44;  // just above wraps to the end
     EXPECT_EQ(lasfarg(vram.data(), 0, -8), 44);
+}
+
+TEST(Cells, DrawCopiesAll64PixelsColumnByRowAndCaptureReadsThemBack)
+{
+    std::vector<unsigned char> vram(65536, 200);
+    sprites all{};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            all.boll[i][j] = static_cast<unsigned char>(8 * i + j);  // colour 0 at (0, 0) too
+    ritablock(vram.data(), all.boll, 16, 104);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(vram[static_cast<std::size_t>((104 + j) * 320 + 16 + i)], 8 * i + j) << i << "," << j;
+    EXPECT_EQ(vram[104 * 320 + 15], 200);
+    EXPECT_EQ(vram[104 * 320 + 24], 200);
+    EXPECT_EQ(vram[112 * 320 + 16], 200);
+
+    ritablock(vram.data(), all.boll, 8, 0);  // onto strip sprite 1, then captured back
+    sprites back{};
+    hamtablock(vram.data(), 1, back);
+    EXPECT_EQ(0, std::memcmp(back.boll, all.boll, 64));
+    hamtablock(vram.data(), 7, back);  // sprite 7 of the strip is money frame 2
+    EXPECT_EQ(back.peng[2][0][0], 200);
 }
 
 TEST(Cells, DrawAndEraseNearTheEndOfTheBufferWrapAround)
