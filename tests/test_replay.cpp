@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "bot.h"
 #include "fixture.h"
 #include "game/game.h"
 
@@ -48,6 +49,7 @@ struct Replay {
     const char* name;
     std::uint32_t seed;
     std::map<long, Keystroke> keys;  // frame -> the key taken in it
+    bool bot = false;                // or the greedy player steers
 };
 
 std::string summary(const Replay& r)
@@ -57,8 +59,11 @@ std::string summary(const Replay& r)
     if (auto k = r.keys.find(1); k != r.keys.end())
         pc.type(k->second);
     std::uint64_t chain = 0;
+    bot::Player player(pc);
     pc.on_retrace([&](const HeadlessPc& m) {
         chain = fnv1a(m.screen(), machine::screen_bytes, chain ^ 0x9E3779B97F4A7C15ull);
+        if (r.bot)
+            player.look(m);
         // Typed during frame n's delay, a key is taken in frame n + 1.
         if (auto k = r.keys.find(m.retraces_seen() + 1); k != r.keys.end())
             pc.type_at(m.now_ns(), k->second);
@@ -79,6 +84,8 @@ const Replay replays[] = {
                       {26, keys::f12}, {30, keys::aring}, {36, keys::aring}, {41, keys::q}}},
     {"circling", 4, {{2, keys::aring}, {3, keys::aring}, {4, keys::aring}, {5, keys::aring}, {6, keys::aring},
                       {7, keys::aring}, {8, keys::aring}, {9, keys::aring}, {10, keys::esc}}},
+    {"greedy-player", 5, {}, true},
+    {"greedy-player-2", 6, {}, true},
 };
 
 TEST(Replay, WholeGamesMatchTheirSummariesOnFile)

@@ -1,0 +1,57 @@
+#include "bot.h"
+
+#include <cstdlib>
+
+namespace bot {
+
+namespace {
+
+constexpr int dx[5] = {0, 0, 8, 0, -8};
+constexpr int dy[5] = {0, -8, 0, 8, 0};
+
+int turn(int rikt, int by) { return (rikt + by + 3) % 4 + 1; }
+
+unsigned char centre(const machine::HeadlessPc& pc, int x, int y)
+{
+    if (x < 0 || x > 312 || y < 0 || y > 192)
+        return 1;
+    return pc.pixel(x + 4, y + 4);
+}
+
+bool safe(unsigned char c) { return c == 0 || (c >= 48 && c <= 54); }
+
+}  // namespace
+
+void Player::look(const machine::HeadlessPc& pc)
+{
+    // Where this frame left the head; the key typed now is taken next frame.
+    int mx = -1, my = -1, best = 1 << 30;
+    for (int y = 8; y < 192; y += 8)
+        for (int x = 8; x < 312; x += 8) {
+            unsigned char c = centre(pc, x, y);
+            int d = std::abs(x - x_) + std::abs(y - y_);
+            if (c >= 48 && c <= 54 && d < best)
+                best = d, mx = x, my = y;
+        }
+    int choice = 0, score = 1 << 30;
+    for (int by : {0, -1, 1}) {
+        int r = turn(rikt_, by);
+        int nx = x_ + dx[r], ny = y_ + dy[r];
+        if (!safe(centre(pc, nx, ny)))
+            continue;
+        int d = mx < 0 ? 0 : std::abs(nx - mx) + std::abs(ny - my);
+        if (d < score)
+            score = d, choice = by;
+    }
+    if (choice == -1)
+        pc_.type_at(pc.now_ns(), machine::keys::q);
+    if (choice == 1)
+        pc_.type_at(pc.now_ns(), machine::keys::aring);
+    if (choice != 0)
+        ++turns_;
+    rikt_ = turn(rikt_, choice);
+    x_ += dx[rikt_];
+    y_ += dy[rikt_];
+}
+
+}  // namespace bot
