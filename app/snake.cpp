@@ -1,0 +1,98 @@
+// The snake executable: finds the data files, starts the SDL PC, plays one
+// game, keeps the final screen until a key (at most 10 s). Closing the window or
+// SIGINT/SIGTERM ends it at once, as the break key did on DOS.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/data_dir.h"
+#include "game/game.h"
+#include "machine/backends.h"
+#include "machine/sdl/sdl_pc.h"
+
+namespace {
+
+void on_signal(int signal) { machine::sdl::request_halt(signal); }
+
+void install_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        sigaction(signal, nullptr, &old);
+        if (old.sa_handler == SIG_IGN)
+            continue;  // a background job keeps ignoring SIGINT, as its shell arranged
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// As a console shows the line just typed.
+std::string command_line(int argc, char** argv)
+{
+    std::string line = "$";
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        line += ' ';
+        line += arg.find(' ') == std::string::npos ? arg : "'" + arg + "'";
+    }
+    return line;
+}
+
+// The final screen stays until a key is pressed, at most 10 seconds.
+void end_wait(machine::Pc& pc)
+{
+    while (pc.kbhit())
+        pc.getch();  // keys typed during the game are not the answer
+    for (int waited = 0; waited < 10'000 && !pc.kbhit(); waited += 10)
+        pc.delay(10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    install_signal_handlers();
+
+    const char* chosen = std::getenv("SNAKE_MACHINE");
+    const machine::Backend* backend = machine::find_backend(chosen ? chosen : "sdl");
+    if (!backend) {
+        std::fprintf(stderr, "snake: no machine named %s; there are:", chosen);
+        for (const auto& b : machine::backends())
+            std::fprintf(stderr, " %s", b.name);
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+
+    app::DataDir data = app::find_data_dir(app::data_dir_candidates());
+    if (!data.error.empty()) {
+        std::fprintf(stderr, "snake: %s\n", data.error.c_str());
+        return 1;
+    }
+
+    machine::BackendOptions options;
+    options.command_line = command_line(argc, argv);
+    options.data_dir = data.dir;
+    if (const char* log = std::getenv("SNAKE_FRAME_LOG"))
+        options.frame_log = log;
+
+    std::unique_ptr<machine::Pc> pc;
+    try {
+        pc = backend->create(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snake: %s\n", e.what());
+        return 1;
+    }
+
+    try {
+        game::run(*pc);
+        end_wait(*pc);
+    } catch (const machine::sdl::Halt& halt) {
+        pc.reset();  // silence and close at once: no jingle, no score line
+        return halt.signal() ? 128 + halt.signal() : 0;
+    }
+    return 0;
+}

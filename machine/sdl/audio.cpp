@@ -1,0 +1,90 @@
+// SDL audio: the device, its callback and the mapping of game time to samples.
+#include "machine/sdl/audio.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "machine/sdl/real_clock.h"
+#include "machine/sdl/speaker_synth.h"
+
+namespace machine::sdl {
+
+Audio::Audio(bool wanted)
+    : synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, now_ns()))
+{
+    if (!wanted)
+        return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "snake: no audio (%s); playing silent\n", SDL_GetError());
+        return;
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) {
+        // SDL's dummy driver is no device, and SDL 2.26 frees a bogus pointer on closing it.
+        std::fprintf(stderr, "snake: no audio device (SDL's dummy driver); playing silent\n");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = sample_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = block_samples;
+    want.callback = &Audio::fill;
+    want.userdata = this;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+        std::fprintf(stderr, "snake: no audio device (%s); playing silent\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    device_block_ = got.samples;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+Audio::~Audio()
+{
+    if (device_ == 0)
+        return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Audio::change(std::int64_t t_ns, unsigned divisor)
+{
+    if (device_ == 0)
+        return;
+    double at = clock_->sample_at(t_ns + lead_ns);
+    auto earliest = static_cast<double>(rendered_.load(std::memory_order_acquire));
+    if (at < earliest) {
+        late_.fetch_add(1, std::memory_order_relaxed);
+        at = earliest;
+    }
+    at = std::max(at, last_posted_);  // the speaker's changes stay in their order
+    last_posted_ = at;
+    synth_->post_at(at, divisor);
+}
+
+void Audio::stop()
+{
+    if (device_ != 0)
+        SDL_PauseAudioDevice(device_, 1);
+}
+
+double Audio::latency_ms() const
+{
+    return lead_ns / 1e6 + device_block_ * 1000.0 / sample_rate;
+}
+
+void Audio::fill(void* self, Uint8* stream, int bytes)
+{
+    auto* audio = static_cast<Audio*>(self);
+    int n = bytes / static_cast<int>(sizeof(std::int16_t));
+    std::int64_t first = audio->rendered_.load(std::memory_order_relaxed);
+    audio->clock_->on_block(first, now_ns());
+    audio->synth_->render(reinterpret_cast<std::int16_t*>(stream), n, first);
+    audio->rendered_.store(first + n, std::memory_order_release);
+}
+
+}  // namespace machine::sdl

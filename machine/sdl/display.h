@@ -1,0 +1,65 @@
+// The window on its own thread: it owns SDL's video, takes the window's and the
+// keyboard's events, repeats held keys, and draws the latest Picture, so neither
+// drawing nor the host's vsync ever stretches the game's timing.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "machine/keyboard.h"
+#include "machine/sdl/picture.h"
+
+namespace machine::sdl {
+
+class Display {
+public:
+    // Opens the window (titled `title`) on a new thread; throws StartError when
+    // there is no display.
+    explicit Display(std::string title);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Game thread: show this picture at the next drawing (the latest one wins).
+    void show(const Picture& picture);
+
+    // Game thread: the BIOS keyboard buffer the events fill.
+    bool key_waiting();
+    int take_code();          // -1 when nothing waits
+    void clear_keys();
+    long key_presses() const { return presses_.load(); }  // keys gone down so far
+    bool closed() const { return closed_.load(); }         // the window's close was asked for
+
+    const std::string& renderer_name() const { return renderer_name_; }
+
+private:
+    struct Window;  // the SDL objects, alive on the display thread only
+
+    void run(std::string title);
+    void loop(Window& w);
+
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> closed_{false};
+    std::atomic<long> presses_{0};
+    std::uint32_t wake_event_ = 0;
+
+    std::mutex start_mutex_;
+    std::condition_variable started_;
+    bool start_done_ = false;
+    std::string start_error_;
+    std::string renderer_name_;
+
+    std::mutex picture_mutex_;
+    Picture pending_{};
+    bool fresh_ = false;
+
+    std::mutex keys_mutex_;
+    KeyboardBuffer buffer_;
+};
+
+}  // namespace machine::sdl

@@ -1,0 +1,228 @@
+// The SDL PC's game-thread half: the real clock, port 3DAh, the keyboard reads,
+// the text screen and the DAC; the window and the sound live on their own threads.
+#include "machine/sdl/sdl_pc.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+#include "machine/palette.h"
+#include "machine/sdl/audio.h"
+#include "machine/sdl/display.h"
+#include "machine/sdl/real_clock.h"
+
+namespace machine::sdl {
+
+namespace {
+
+volatile std::sig_atomic_t halt_signal = 0;
+
+constexpr std::int64_t ms_ns = 1'000'000;
+constexpr std::int64_t pump_ns = 10 * ms_ns;          // a wait looks for a halt at least this often
+constexpr std::int64_t dac_show_ns = 15 * ms_ns;      // DAC changes during waits show at about 60 Hz
+constexpr std::int64_t edge_margin_ns = 200'000;      // a poll sleeps to this short of the next edge, then spins
+
+constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
+
+}  // namespace
+
+void request_halt(int signal) { halt_signal = signal; }
+
+SdlPc::SdlPc(Options options) : options_(std::move(options)), vram_(frame_buffer_size, 0)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
+    tighten_timer_slack();
+    gen_.seed(1);
+
+    // The DOS screen the game was started from: the command line just typed, in colour 7.
+    picture_.mode = mode_text;
+    picture_.dac = default_text_dac();
+    picture_.text.clear();
+    picture_.text.write(options_.command_line);
+    picture_.text.write("\n");
+
+    display_ = std::make_unique<Display>(title);
+    publish();
+    audio_ = std::make_unique<Audio>(options_.audio);
+    if (!options_.frame_log.empty())
+        frame_log_.open(options_.frame_log);
+}
+
+SdlPc::~SdlPc()
+{
+    if (audio_)
+        audio_->stop();
+    if (frame_log_.is_open())
+        frame_log_ << "# audio_latency_ms " << audio_latency_ms() << "\n# late_sound_changes " << late_sound_changes()
+                   << "\n# renderer " << renderer_name() << "\n";
+    audio_.reset();
+    display_.reset();
+    SDL_Quit();
+}
+
+double SdlPc::audio_latency_ms() const { return audio_->open() ? audio_->latency_ms() : 0.0; }
+long SdlPc::late_sound_changes() const { return audio_->late_changes(); }
+const std::string& SdlPc::renderer_name() const { return display_->renderer_name(); }
+
+std::int64_t SdlPc::game_now() const { return now_ns() - lag_ns_; }
+
+void SdlPc::check_halt()
+{
+    int signal = halt_signal;
+    if (signal != 0 || display_->closed()) {
+        audio_->stop();
+        throw Halt(signal);
+    }
+}
+
+void SdlPc::publish()
+{
+    if (picture_.mode == mode_graphics)
+        std::copy_n(vram_.begin(), screen_bytes, picture_.pixels.begin());
+    display_->show(picture_);
+    dirty_ = false;
+    last_publish_ns_ = now_ns();
+}
+
+void SdlPc::publish_if_due(std::int64_t now)
+{
+    if (dirty_ && now - last_publish_ns_ >= dac_show_ns)
+        publish();
+}
+
+void SdlPc::wait_until(std::int64_t deadline_ns)
+{
+    for (;;) {
+        check_halt();
+        std::int64_t now = now_ns();
+        publish_if_due(now);
+        if (now >= deadline_ns)
+            return;
+        std::int64_t next = std::min(deadline_ns, now + pump_ns);
+        if (dirty_)
+            next = std::min(next, last_publish_ns_ + dac_show_ns);
+        sleep_until_ns(next);
+    }
+}
+
+void SdlPc::log_frame(std::int64_t t_ns)
+{
+    if (frame_log_.is_open())
+        frame_log_ << t_ns << '\n';
+}
+
+void SdlPc::set_mode(int mode)
+{
+    check_halt();
+    picture_.mode = mode;
+    if (mode == mode_graphics) {
+        std::fill(vram_.begin(), vram_.end(), 0);
+        picture_.dac = default_graphics_dac();
+    } else {
+        picture_.text.clear();
+        picture_.dac = default_text_dac();
+    }
+    dirty_ = true;
+}
+
+void SdlPc::set_dac(int reg, int red, int green, int blue)
+{
+    picture_.dac[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
+                                                         static_cast<std::uint8_t>(green & 63),
+                                                         static_cast<std::uint8_t>(blue & 63)};
+    dirty_ = true;
+}
+
+unsigned char SdlPc::read_input_status()
+{
+    check_halt();
+    bool before = retrace_.last_bit();
+    std::int64_t t = now_ns();
+    RetraceWatch::Reading r = retrace_.read(t);
+    if (r.began) {
+        // The game's frame is complete: show it, and time the frame's delay from the retrace itself.
+        lag_ns_ = std::max<std::int64_t>(0, t - r.started_ns);
+        publish();
+        log_frame(t);
+    } else if (r.retrace == before) {
+        std::int64_t look = RetraceWatch::next_look_ns(t, edge_margin_ns);
+        if (look > t)
+            wait_until(look);
+    }
+    return r.retrace ? retrace_bit : 0;
+}
+
+void SdlPc::delay(int ms)
+{
+    check_halt();
+    if (ms <= 0)
+        return;
+    // An absolute deadline on the game's clock: the last oversleep is made up here.
+    std::int64_t deadline = game_now() + ms * ms_ns;
+    wait_until(deadline);
+    lag_ns_ = std::max<std::int64_t>(0, now_ns() - deadline);
+}
+
+int SdlPc::kbhit()
+{
+    check_halt();
+    publish_if_due(now_ns());
+    return display_->key_waiting() ? -1 : 0;
+}
+
+int SdlPc::getch()
+{
+    for (;;) {
+        check_halt();
+        int code = display_->take_code();
+        if (code >= 0)
+            return code;
+        wait_until(now_ns() + pump_ns);
+    }
+}
+
+void SdlPc::randomize()
+{
+    gen_.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+int SdlPc::random(int n)
+{
+    check_halt();  // the placements loop on random alone
+    return scale(gen_.next(), n);
+}
+
+void SdlPc::write_text(std::string_view text)
+{
+    check_halt();
+    picture_.text.write(text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    dirty_ = true;
+}
+
+std::optional<Bytes> SdlPc::open_data_file(const char* name)
+{
+    auto it = files_.find(name);
+    if (it == files_.end()) {
+        std::ifstream in(options_.data_dir / name, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        it = files_.emplace(name, std::move(bytes)).first;
+    }
+    return Bytes(it->second.data(), it->second.size());
+}
+
+void SdlPc::speaker_on(unsigned divisor) { audio_->change(game_now(), divisor); }
+
+void SdlPc::speaker_off() { audio_->change(game_now(), 0); }
+
+}  // namespace machine::sdl

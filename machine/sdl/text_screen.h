@@ -1,0 +1,56 @@
+// The 80x25 text screen of mode 03h: characters and attributes, the cursor, the
+// BIOS teletype's handling of control codes, and the picture a VGA makes of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "machine/palette.h"
+
+namespace machine::sdl {
+
+class TextScreen {
+public:
+    static constexpr int columns = 80, rows = 25;
+    static constexpr int cell_width = 9, cell_height = 16;  // 9-dot cells from the 8x16 font
+    static constexpr int width = columns * cell_width, height = rows * cell_height;  // 720x400
+    static constexpr std::uint8_t grey = 7;  // the attribute of ordinary text
+
+    struct Cell {
+        std::uint8_t ch = ' ';
+        std::uint8_t attr = grey;
+    };
+
+    // As the mode set leaves it: blank in attribute 7, cursor at the top left.
+    void clear();
+
+    // Teletype output at the cursor: CR, LF (as CR LF, the C library's text mode),
+    // BS, TAB to the next multiple of 8, BEL ignored; the screen scrolls at the bottom.
+    void write(std::string_view text);
+
+    const Cell& at(int row, int column) const { return cells_[static_cast<std::size_t>(row * columns + column)]; }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+
+    // Draws the screen into width x height pixels of 0xAARRGGBB: each attribute
+    // colour goes through the attribute palette to the DAC. The cursor is an
+    // underline (rows 13-14 of its cell) in the colour of its cell's text.
+    void render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) const;
+
+private:
+    void put(std::uint8_t ch);
+    void new_line();
+
+    std::array<Cell, columns * rows> cells_{};
+    int row_ = 0, column_ = 0;
+};
+
+// A DAC entry as 0xFFRRGGBB, each 6-bit component widened as (c * 255 + 31) / 63.
+inline std::uint32_t argb(Rgb c)
+{
+    return 0xFF000000u | static_cast<std::uint32_t>(dac_to_8bit(c.r)) << 16 |
+           static_cast<std::uint32_t>(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
+}
+
+}  // namespace machine::sdl

@@ -1,0 +1,307 @@
+"""The pieces the real-time tests and the benchmark share: an Xvfb server of
+their own, crafted data files, the built game run in a temporary directory, its
+window found, shot and closed through the X server, and recorded audio read."""
+import math
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay, protocol
+
+# --- crafted boards ---------------------------------------------------------
+
+NEUTRAL = 30   # passed by the head, but blocks every placement
+DEADLY = 5     # 1..23 kills
+MONEY = 50     # 48..54 is eaten
+FREE = 0       # where the slimes and the money are placed
+
+START = (8, 104)  # the head's cell; it heads right, 8 pixels a frame
+
+
+class Board:
+    """A 320x200 picture: neutral everywhere, a free area of cells for the
+    slimes and the money (rows 1..5, columns 20..39), the sprite strip at the
+    top left, and whatever a test sets at cell centres."""
+
+    def __init__(self):
+        self.pixels = bytearray([NEUTRAL]) * 64000
+        self.palette = [(i, i, i) for i in range(256)]
+        for y in range(8, 48):
+            for x in range(160, 320):
+                self.pixels[y * 320 + x] = FREE
+        strip = [10] * 8 + [31] * 8 + [32] * 24 + [MONEY] * 24  # wall, segment, slime x3, money x3
+        for y in range(8):
+            for x, v in enumerate(strip):
+                self.pixels[y * 320 + x] = v
+
+    def cell(self, x, y, value):
+        """Sets the centre pixel of the cell at (x, y), the one the head probes."""
+        self.pixels[(y + 4) * 320 + x + 4] = value
+
+    def fill(self, x0, y0, x1, y1, value):
+        for y in range(y0, y1):
+            self.pixels[y * 320 + x0:y * 320 + x1] = bytes([value]) * (x1 - x0)
+
+    def pcx(self):
+        out = bytearray(128)
+        i = 0
+        while i < 64000:
+            v = self.pixels[i]
+            run = 1
+            while i + run < 64000 and run < 63 and self.pixels[i + run] == v:
+                run += 1
+            if run > 1 or v > 192:
+                out += bytes([192 + run, v])
+            else:
+                out.append(v)
+            i += run
+        out.append(12)
+        for r, g, b in self.palette:
+            out += bytes([r, g, b])
+        return bytes(out)
+
+
+def level(walls=()):
+    """25 lines of 40 cells, CR LF after each; (column, row) pairs are walls."""
+    rows = [bytearray(b"0" * 40) for _ in range(25)]
+    for c, r in walls:
+        rows[r][c] = ord("1")
+    return b"".join(bytes(r) + b"\r\n" for r in rows)
+
+
+# --- the X server -----------------------------------------------------------
+
+class Xvfb:
+    """An Xvfb of our own (1024x768), stopped on exit."""
+
+    def __init__(self, width=1024, height=768):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# --- the game ---------------------------------------------------------------
+
+def snake_binary():
+    return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/snake")
+
+
+class Game:
+    """The built game started in a temporary directory holding the given files."""
+
+    def __init__(self, files, display=None, audio_file=None, extra_env=None):
+        self.dir = tempfile.mkdtemp(prefix="snake-real-")
+        for name, data in files.items():
+            if name.endswith("/"):  # a directory where a file is looked for
+                os.mkdir(os.path.join(self.dir, name))
+                continue
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+        if display:
+            env["DISPLAY"] = display
+        if audio_file:
+            env["SDL_AUDIODRIVER"] = "disk"
+            env["SDL_DISKAUDIOFILE"] = audio_file
+        else:
+            env["SDL_AUDIODRIVER"] = "dummy"
+        # SDL's and the X libraries' own allocations are not ours to judge here.
+        env["ASAN_OPTIONS"] = "detect_leaks=0:" + env.get("ASAN_OPTIONS", "")
+        env.update(extra_env or {})
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def wait(self, timeout=30):
+        out, err = self.proc.communicate(timeout=timeout)
+        self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+        return self.proc.returncode
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+    def close(self):
+        self.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# --- the window -------------------------------------------------------------
+
+class Screen:
+    """A connection to the X server: find the game's window, type on it, shoot it, close it."""
+
+    def __init__(self, name):
+        self.name = name
+        self.d = xdisplay.Display(name)
+        self.d.set_error_handler(lambda *args: None)  # a window may vanish while we look at it
+
+    def find_window(self, title="Snake", timeout=10.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for w in self.d.screen().root.query_tree().children:
+                try:
+                    wm = w.get_wm_name()
+                    attrs = w.get_attributes()
+                except Exception:
+                    continue
+                if isinstance(wm, bytes):
+                    wm = wm.decode(errors="replace")
+                if wm and wm.startswith(title) and attrs.map_state == X.IsViewable:
+                    return w
+            time.sleep(0.01)
+        raise AssertionError("no window titled %r appeared" % title)
+
+    def keys(self, window, *names):
+        """Types X key names (by the US layout's keysyms: the physical keys) on the window."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], env=self._env(), check=True)
+        subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), env=self._env(), check=True)
+
+    def shoot(self, window):
+        """The window's pixels: (width, height, rows of (r, g, b))."""
+        g = window.get_geometry()
+        raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        rows = []
+        for y in range(g.height):
+            line = raw[y * g.width * 4:(y + 1) * g.width * 4]
+            rows.append([(line[x * 4 + 2], line[x * 4 + 1], line[x * 4]) for x in range(g.width)])
+        return g.width, g.height, rows
+
+    def close_window(self, window):
+        """What a window manager sends when its close button is pressed."""
+        protocols = self.d.intern_atom("WM_PROTOCOLS")
+        delete = self.d.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        self.d.flush()
+
+    def _env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        return env
+
+
+def write_ppm(path, width, height, rows):
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        for row in rows:
+            f.write(bytes(c for px in row for c in px))
+
+
+def wait_for_exit(proc, timeout):
+    """Seconds until the process ended, polled each millisecond; None if it did not."""
+    start = time.monotonic()
+    while time.monotonic() - start < timeout:
+        if proc.poll() is not None:
+            return time.monotonic() - start
+        time.sleep(0.001)
+    return None
+
+
+# --- recorded audio ---------------------------------------------------------
+
+RATE = 48000
+
+
+def read_samples(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return list(struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2]))
+
+
+def tone_power(samples, start, n, hz):
+    """The share of the window's energy at hz (Goertzel), 0..1."""
+    w = 2 * math.pi * hz / RATE
+    coeff = 2 * math.cos(w)
+    s1 = s2 = 0.0
+    energy = 0.0
+    for i in range(start, start + n):
+        x = samples[i]
+        energy += x * x
+        s0 = x + coeff * s1 - s2
+        s2, s1 = s1, s0
+    if energy == 0:
+        return 0.0
+    power = s1 * s1 + s2 * s2 - coeff * s1 * s2
+    return 2 * power / (n * energy)
+
+
+def segments(samples, hz, window=240, hop=48, share=0.5, level=300.0):
+    """Stretches (start s, end s) where hz carries most of a loud enough signal."""
+    out = []
+    current = None
+    for start in range(0, len(samples) - window, hop):
+        chunk = samples[start:start + window]
+        rms = math.sqrt(sum(x * x for x in chunk) / window)
+        on = rms > level and tone_power(samples, start, window, hz) > share
+        t = (start + window / 2) / RATE
+        if on and current is None:
+            current = [t, t]
+        elif on:
+            current[1] = t
+        elif current is not None:
+            out.append(tuple(current))
+            current = None
+    if current is not None:
+        out.append(tuple(current))
+    return out
+
+
+def onsets(samples, window=48, level=400.0, quiet_before=0.02):
+    """Times (s) where 1 ms windows turn loud after at least quiet_before of quiet."""
+    out = []
+    quiet_since = 0.0
+    loud = False
+    for start in range(0, len(samples) - window, window):
+        chunk = samples[start:start + window]
+        rms = math.sqrt(sum(x * x for x in chunk) / window)
+        t = start / RATE
+        if rms > level:
+            if not loud and t - quiet_since >= quiet_before:
+                out.append(t)
+            loud = True
+        else:
+            if loud:
+                quiet_since = t
+            loud = False
+    return out
+
+
+def terminate(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)

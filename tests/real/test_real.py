@@ -1,0 +1,180 @@
+"""The built game for real: under an Xvfb of its own, with crafted data files in
+a temporary directory and SDL's disk audio driver as the sound card."""
+import os
+import signal
+import statistics
+import tempfile
+import time
+import unittest
+
+import harness as h
+
+SCORE = "Your Score: "
+FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
+
+
+def turn_board(direction):
+    """The head's first step decides: right is death at once; a turn (up for q,
+    down for å) eats and dies one frame later. Score 1 only if the key typed
+    during the start-up fade is taken in the first frame."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 8, y, h.DEADLY)
+    dy = -8 if direction == "up" else 8
+    b.cell(x, y + dy, h.MONEY)
+    b.cell(x, y + 2 * dy, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def long_board():
+    """Nothing ahead of the head for many seconds, and two big patches of known colour."""
+    b = h.Board()
+    b.fill(0, 136, 160, 200, 40)
+    b.fill(160, 136, 320, 200, 41)
+    b.palette[40] = (200, 100, 48)   # DAC (50, 25, 12): 8-bit (202, 101, 49)
+    b.palette[41] = (20, 252, 128)   # DAC (5, 63, 32): 8-bit (20, 255, 130)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def sound_board():
+    """Money in the first cell, then eleven free frames, then death: one eat tone,
+    twelve clicks, the jingle."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 8, y, h.MONEY)
+    b.cell(x + 8 * 12, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+class RealGame(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = h.Xvfb()
+        cls.screen = h.Screen(cls.x.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def start(self, files, **kw):
+        game = h.Game(files, display=self.x.name, **kw)
+        self.addCleanup(game.close)
+        return game
+
+    def finish(self, game, window):
+        """Waits for the score line's fade, then a key press ends the final screen."""
+        deadline = time.monotonic() + 15
+        while game.proc.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.3)
+            if time.monotonic() - game.started > 4:
+                try:
+                    self.screen.keys(window, "space")
+                except Exception:
+                    pass
+        return game.wait(10)
+
+    def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
+        for key, direction, score in [("q", "up", 1), ("bracketleft", "up", 0), ("bracketleft", "down", 1),
+                                      (None, "up", 0)]:
+            with self.subTest(key=key, direction=direction):
+                game = self.start(turn_board(direction))
+                window = self.screen.find_window()
+                if key:
+                    self.screen.keys(window, key)  # the fade lasts 640 ms from the window's opening
+                self.assertEqual(self.finish(game, window), 0, game.stderr)
+                self.assertEqual(game.stdout, SCORE + "%d\n" % score)
+
+    def test_the_window_is_4_by_3_and_shows_the_palettes_colours(self):
+        game = self.start(long_board())
+        window = self.screen.find_window()
+        time.sleep(2.0)  # past the fade and the loading, into the frames
+        width, height, rows = self.screen.shoot(window)
+        h.write_ppm(os.path.join(tempfile.gettempdir(), "snake-real-shot.ppm"), width, height, rows)
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
+        self.assertGreaterEqual(width, 640)
+        # the patches' centres, through the DAC's 6-bit to 8-bit widening
+        self.assertEqual(rows[height * 168 // 200][width * 80 // 320], (202, 101, 49))
+        self.assertEqual(rows[height * 168 // 200][width * 240 // 320], (20, 255, 130))
+        self.assertEqual(rows[height * 60 // 200][width * 40 // 320], (28, 28, 28))  # the grey 30: DAC 7
+        h.terminate(game.proc)
+        game.wait(5)
+
+    def test_closing_the_window_mid_game_ends_it_at_once_without_the_end(self):
+        game = self.start(long_board())
+        window = self.screen.find_window()
+        time.sleep(1.5)
+        self.screen.close_window(window)
+        took = h.wait_for_exit(game.proc, 2.0)
+        self.assertIsNotNone(took, "still running 2 s after the close")
+        self.assertLess(took, 0.100)
+        self.assertEqual(game.wait(5), 0)
+        self.assertEqual(game.stdout, "")  # no end sequence, no score line
+
+    def test_sigterm_mid_game_ends_it_at_once_without_the_end(self):
+        game = self.start(long_board())
+        self.screen.find_window()
+        time.sleep(1.5)
+        game.proc.send_signal(signal.SIGTERM)
+        took = h.wait_for_exit(game.proc, 2.0)
+        self.assertIsNotNone(took, "still running 2 s after SIGTERM")
+        self.assertLess(took, 0.100)
+        self.assertEqual(game.wait(5), 128 + signal.SIGTERM)
+        self.assertEqual(game.stdout, "")
+
+    def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
+        recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
+        self.addCleanup(os.unlink, recording)
+        game = self.start(sound_board(), audio_file=recording)
+        window = self.screen.find_window()
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        samples = h.read_samples(recording)
+        self.assertGreater(len(samples), h.RATE)
+
+        eat = h.segments(samples, 2000)
+        self.assertEqual(len(eat), 1, eat)
+        # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
+        self.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
+
+        jingle = [(s, e, 800) for s, e in h.segments(samples, 800)] + [(s, e, 650) for s, e in h.segments(samples, 650)]
+        jingle.sort()
+        self.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
+        for s, e, _ in jingle:
+            self.assertAlmostEqual(e - s, 0.100, delta=0.010)
+        for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
+            self.assertAlmostEqual(s - e, 0.020, delta=0.010)
+
+        clicks = [t for t in h.onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
+        self.assertGreaterEqual(len(clicks), 10, clicks)
+        period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
+        self.assertAlmostEqual(period, FRAME, delta=FRAME * 0.05)  # about 14 a second
+
+
+class WithoutAWindow(unittest.TestCase):
+    def test_a_missing_or_unreadable_data_file_stops_before_any_window(self):
+        good = turn_board("up")
+        cases = [
+            ("tovkel02.dat", {"tovkel01.dat": good["tovkel01.dat"]}),
+            ("tovkel01.dat", {"tovkel02.dat": good["tovkel02.dat"]}),
+            ("tovkel02.dat", {"tovkel01.dat": good["tovkel01.dat"], "tovkel02.dat/": b""}),
+        ]
+        for missing, files in cases:
+            with self.subTest(missing=missing, files=sorted(files)):
+                game = h.Game(files)  # no DISPLAY: a window attempt would say so instead
+                try:
+                    self.assertEqual(game.wait(10), 1)
+                    self.assertIn(missing, game.stderr)
+                    self.assertIn(game.dir, game.stderr)
+                    self.assertNotIn("window", game.stderr)
+                    self.assertEqual(game.stdout, "")
+                finally:
+                    game.close()
+
+    def test_no_display_is_a_clear_message_and_status_1(self):
+        with h.Game(turn_board("up")) as game:
+            self.assertEqual(game.wait(10), 1)
+            self.assertIn("cannot open a window", game.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
