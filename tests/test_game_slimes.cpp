@@ -11,7 +11,6 @@ using fixture::Game;
 namespace colour = fixture::colour;
 namespace keys = machine::keys;
 
-constexpr Cell pocket0{fixture::pocket0_x, fixture::pocket0_y};
 constexpr Cell pocket1{fixture::pocket1_x, fixture::pocket1_y};
 
 int at(const Game& g, int frame, Cell c) { return fixture::cell_colour(g.frame(frame), c.x, c.y); }
