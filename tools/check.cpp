@@ -56,8 +56,9 @@ void check_header(std::span<const std::uint8_t> file, std::vector<Problem>& out)
                            "; the game decodes it as 320x200 at 8 bits in one plane, run-length encoded"});
 }
 
-// Walks the codes as the loader does; a standard file has its 12 right after them
-// and 768 palette bytes after that.
+// Walks the codes as the loader does, then finds the palette where the loader
+// finds it: after the first 12 that follows the image. A standard reader takes
+// the last 768 bytes instead; where the two differ, so do the colours.
 void check_layout(std::span<const std::uint8_t> file, std::vector<Problem>& out)
 {
     std::size_t at = 128;
@@ -73,12 +74,9 @@ void check_layout(std::span<const std::uint8_t> file, std::vector<Problem>& out)
     }
     if (pixels < 64000 || at > file.size()) {
         out.push_back({Fault::picture_layout, "picture: the file ends inside the image, after " +
-                                                  std::to_string(pixels) + " of 64000 pixels"});
+                                                  std::to_string(std::min(pixels, 64000L)) + " of 64000 pixels"});
         return;
     }
-    if (pixels > 64000)
-        out.push_back({Fault::picture_layout, "picture: the last run goes " + std::to_string(pixels - 64000) +
-                                                  " pixels past the end of the image"});
     std::size_t marker = at;
     while (marker < file.size() && file[marker] != 12)
         ++marker;
@@ -86,12 +84,17 @@ void check_layout(std::span<const std::uint8_t> file, std::vector<Problem>& out)
         out.push_back({Fault::picture_layout, "picture: no palette marker (byte 12) after the image"});
         return;
     }
-    if (marker != at)
-        out.push_back({Fault::picture_layout, "picture: " + std::to_string(marker - at) +
-                                                  " stray bytes between the image and the palette marker"});
-    if (file.size() - marker - 1 < 765)
-        out.push_back({Fault::picture_layout, "picture: the palette holds " + std::to_string(file.size() - marker - 1) +
+    const std::size_t palette = marker + 1;
+    if (file.size() - palette < 765) {
+        out.push_back({Fault::picture_layout, "picture: the palette holds " + std::to_string(file.size() - palette) +
                                                   " bytes; the game reads 765 (colours 0 to 254)"});
+        return;
+    }
+    if (file.size() < 768 || palette != file.size() - 768)
+        out.push_back({Fault::picture_layout,
+                       "picture: the game takes its palette from byte " + std::to_string(palette) +
+                           ", after the first 12 behind the image, but the file's last 768 bytes start at byte " +
+                           std::to_string(file.size() - 768) + ": the game's colours differ from a paint program's"});
 }
 
 void check_level_lines(std::span<const std::uint8_t> file, std::vector<Problem>& out)

@@ -19,15 +19,7 @@ int argument(const ArtFile& file, const Rule& rule, std::size_t i, int low, int 
 {
     if (i >= rule.words.size())
         file.fail(rule.line, "'" + rule.words[0] + "' needs more arguments");
-    const std::string& word = rule.words[i];
-    try {
-        std::size_t used = 0;
-        int value = std::stoi(word, &used);
-        if (used == word.size() && value >= low && value <= high)
-            return value;
-    } catch (const std::exception&) {
-    }
-    file.fail(rule.line, "'" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return parse_number(rule.words[i], low, high, file.name, rule.line);
 }
 
 std::uint8_t colour_argument(const ArtFile& file, const Rule& rule, std::size_t i)
@@ -54,7 +46,7 @@ void bevel(Image& image, std::uint8_t lit, std::uint8_t dark, int permille, cons
         }
 }
 
-void speckle(Image& image, std::uint8_t c, int permille, std::mt19937& random)
+void grain(Image& image, std::uint8_t c, int permille, std::mt19937& random)
 {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -119,9 +111,9 @@ void run_rule(Image& image, std::vector<bool>& taken, const ArtFile& bg, const R
         std::mt19937 random(static_cast<unsigned>(argument(bg, rule, 4, 0, 1 << 30)));
         bevel(image, colour_argument(bg, rule, 1), colour_argument(bg, rule, 2), argument(bg, rule, 3, 0, 1000), walls,
               random);
-    } else if (verb == "speckle") {
+    } else if (verb == "grain") {
         std::mt19937 random(static_cast<unsigned>(argument(bg, rule, 3, 0, 1 << 30)));
-        speckle(image, colour_argument(bg, rule, 1), argument(bg, rule, 2, 0, 1000), random);
+        grain(image, colour_argument(bg, rule, 1), argument(bg, rule, 2, 0, 1000), random);
     } else if (verb == "scatter") {
         if (rule.words.size() < 4)
             bg.fail(rule.line, "'scatter' is 'scatter DECAL COUNT SEED [by-walls]'");

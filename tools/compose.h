@@ -26,7 +26,7 @@ std::array<std::array<bool, 40>, 25> wall_cells(std::span<const std::uint8_t> le
 //   fill C                           every pixel colour C
 //   bevel LIT DARK PERMILLE SEED     that share of cells become loose tiles: LIT
 //                                    on their top and left edge, DARK on the others
-//   speckle C PERMILLE SEED          that share of colour-0 pixels becomes C
+//   grain C PERMILLE SEED            that share of colour-0 pixels becomes C
 //   scatter DECAL COUNT SEED [by-walls]
 //                                    COUNT copies of the decal, one a cell, on
 //                                    free cells (by-walls: cells beside a wall)

@@ -41,7 +41,9 @@ bool blank_or_comment(const std::string& line)
     throw SourceError(file + ":" + std::to_string(line) + ": " + what);
 }
 
-int number(const std::string& word, int low, int high, const std::string& file, int line)
+}  // namespace
+
+int parse_number(const std::string& word, int low, int high, const std::string& file, int line)
 {
     int value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -49,8 +51,6 @@ int number(const std::string& word, int low, int high, const std::string& file, 
         fail_at(file, line, "'" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
     return value;
 }
-
-}  // namespace
 
 Palette parse_palette(const std::string& text, const std::string& name)
 {
@@ -65,22 +65,22 @@ Palette parse_palette(const std::string& text, const std::string& name)
         int first = 0, last = 0;
         auto dash = w[0].find('-');
         if (dash == std::string::npos) {
-            first = last = number(w[0], 0, 255, name, line);
+            first = last = parse_number(w[0], 0, 255, name, line);
         } else {
-            first = number(w[0].substr(0, dash), 0, 255, name, line);
-            last = number(w[0].substr(dash + 1), first, 255, name, line);
+            first = parse_number(w[0].substr(0, dash), 0, 255, name, line);
+            last = parse_number(w[0].substr(dash + 1), first, 255, name, line);
         }
         std::array<int, 6> c{};
         if (w.size() >= 2 && w[1] == "ramp") {
             if (w.size() < 8)
                 fail_at(name, line, "a ramp takes 'FIRST-LAST ramp R G B R G B'");
             for (int i = 0; i < 6; ++i)
-                c[static_cast<std::size_t>(i)] = number(w[static_cast<std::size_t>(i + 2)], 0, 255, name, line);
+                c[static_cast<std::size_t>(i)] = parse_number(w[static_cast<std::size_t>(i + 2)], 0, 255, name, line);
         } else {
             if (first != last || w.size() < 4)
                 fail_at(name, line, "an entry is 'INDEX R G B', a range 'FIRST-LAST ramp R G B R G B'");
             for (int i = 0; i < 3; ++i)
-                c[static_cast<std::size_t>(i)] = number(w[static_cast<std::size_t>(i + 1)], 0, 255, name, line);
+                c[static_cast<std::size_t>(i)] = parse_number(w[static_cast<std::size_t>(i + 1)], 0, 255, name, line);
             c[3] = c[0], c[4] = c[1], c[5] = c[2];
         }
         for (int i = first; i <= last; ++i) {
@@ -123,7 +123,7 @@ ArtFile parse_art(const std::string& text, const std::string& name)
             const char c = w[1][0];
             if (file.legend.contains(c))
                 file.fail(line, std::string("character '") + c + "' is already in the legend");
-            file.legend[c] = w[2] == "clear" ? clear : number(w[2], 0, 255, name, line);
+            file.legend[c] = w[2] == "clear" ? clear : parse_number(w[2], 0, 255, name, line);
         } else if (w[0] == "sprite" || w[0] == "decal") {
             if (w.size() != 2)
                 file.fail(line, "'" + w[0] + "' takes one name");

@@ -53,6 +53,9 @@ Palette parse_palette(const std::string& text, const std::string& name);
 // of art up to a blank line, and rules; "#" starts a comment line.
 ArtFile parse_art(const std::string& text, const std::string& name);
 
+// A whole word that is a number from low to high, or a SourceError at file:line.
+int parse_number(const std::string& word, int low, int high, const std::string& file, int line);
+
 std::string read_text(const std::filesystem::path& path);
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 

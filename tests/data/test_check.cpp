@@ -87,6 +87,15 @@ TEST(Check, PlainBoardIsFine)
     EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 
+TEST(Check, GapBytesWithoutA12AreHarmless)
+{
+    // The loader skips them to the marker and then reads the standard palette.
+    Data d;
+    d.edit_file = [](Bytes& f) { f.insert(f.end() - 769, {0, 200, 13}); };
+    const auto problems = run(d);
+    EXPECT_TRUE(problems.empty()) << listed(problems);
+}
+
 struct Case {
     const char* what;
     std::function<void(Data&)> change;
@@ -174,9 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
              {Fault::picture_header}, "at 1 bits in 4 plane(s)"},
         Case{"palette_cut_short", [](Data& d) { d.edit_file = [](Bytes& f) { f.resize(f.size() - 700); }; },
              {Fault::picture_layout}, "the palette holds 68 bytes; the game reads 765"},
-        Case{"bytes_before_the_marker",
-             [](Data& d) { d.edit_file = [](Bytes& f) { f.insert(f.end() - 769, {0, 0, 0}); }; },
-             {Fault::picture_layout}, "3 stray bytes between the image and the palette marker"}),
+        Case{"a_12_before_the_marker",
+             [](Data& d) { d.edit_file = [](Bytes& f) { f.insert(f.end() - 769, {5, 12, 7}); }; },
+             {Fault::picture_layout}, "the game takes its palette from byte"},
+        // The strip and the floor above the cut still load; the rest stays 0.
+        Case{"image_cut_short", [](Data& d) { d.edit_file = [](Bytes& f) { f.resize(1000); }; },
+             {Fault::picture_layout}, "the file ends inside the image, after 20286 of 64000 pixels"},
+        Case{"image_cut_inside_the_strip", [](Data& d) { d.edit_file = [](Bytes& f) { f.resize(130); }; },
+             {Fault::picture_layout, Fault::sprite_centre, Fault::border},
+             "sprite 7, the money frame 2"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 TEST(Check, MissingFilesAreNamed)

@@ -153,11 +153,11 @@ TEST(Sources, SpritesMustComeInStripOrder)
 
 TEST(Sources, CentresStayFreeWhereRulesDecorate)
 {
-    // Tiles, speckles, decals and shadows all around walls, yet every centre is 0.
+    // Loose tiles, grain, decals and shadows all around walls, yet every centre is 0.
     const std::string bg =
         "colour . clear\ncolour o 0\ncolour j 25\ncolour e 26\ncolour a 27\ncolour s 24\ncolour p 30\n"
         "decal blob\nppp\nppp\nppp\n\n"
-        "fill o\nbevel e j 300 4\nspeckle a 500 1\nscatter blob 200 2\nscatter blob 50 3 by-walls\nshadow s 3 3\n";
+        "fill o\nbevel e j 300 4\ngrain a 500 1\nscatter blob 200 2\nscatter blob 50 3 by-walls\nshadow s 3 3\n";
     std::vector<std::uint8_t> level;
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 40; ++c)
