@@ -57,16 +57,6 @@ int main(int argc, char** argv)
 {
     install_signal_handlers();
 
-    const char* chosen = std::getenv("SNAKE_MACHINE");
-    const machine::Backend* backend = machine::find_backend(chosen ? chosen : "sdl");
-    if (!backend) {
-        std::fprintf(stderr, "snake: no machine named %s; there are:", chosen);
-        for (const auto& b : machine::backends())
-            std::fprintf(stderr, " %s", b.name);
-        std::fprintf(stderr, "\n");
-        return 1;
-    }
-
     app::DataDir data = app::find_data_dir(app::data_dir_candidates());
     if (!data.error.empty()) {
         std::fprintf(stderr, "snake: %s\n", data.error.c_str());
@@ -81,7 +71,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<machine::Pc> pc;
     try {
-        pc = backend->create(options);
+        pc = machine::find_backend("sdl")->create(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snake: %s\n", e.what());
         return 1;
@@ -91,8 +81,11 @@ int main(int argc, char** argv)
         game::run(*pc);
         end_wait(*pc);
     } catch (const machine::sdl::Halt& halt) {
-        pc.reset();  // silence and close at once: no jingle, no score line
-        return halt.signal() ? 128 + halt.signal() : 0;
+        // The machine fell silent before it threw. End at once, as the break key
+        // did: no jingle, no score line, and no orderly teardown of the window and
+        // the GL and audio libraries, which can take longer than the ending may.
+        std::fflush(stdout);
+        std::_Exit(halt.signal() ? 128 + halt.signal() : 0);
     }
     return 0;
 }

@@ -40,6 +40,8 @@ Audio::Audio(bool wanted)
         return;
     }
     device_block_ = got.samples;
+    std::int64_t block_ns = static_cast<std::int64_t>(got.samples) * 1'000'000'000 / sample_rate;
+    lead_ns_ = std::max(min_lead_ns, block_ns + 10'000'000);  // a change must beat the next block's rendering
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -55,7 +57,7 @@ void Audio::change(std::int64_t t_ns, unsigned divisor)
 {
     if (device_ == 0)
         return;
-    double at = clock_->sample_at(t_ns + lead_ns);
+    double at = clock_->sample_at(t_ns + lead_ns_);
     auto earliest = static_cast<double>(rendered_.load(std::memory_order_acquire));
     if (at < earliest) {
         late_.fetch_add(1, std::memory_order_relaxed);
@@ -74,7 +76,7 @@ void Audio::stop()
 
 double Audio::latency_ms() const
 {
-    return lead_ns / 1e6 + device_block_ * 1000.0 / sample_rate;
+    return static_cast<double>(lead_ns_) / 1e6 + device_block_ * 1000.0 / sample_rate;
 }
 
 void Audio::fill(void* self, Uint8* stream, int bytes)

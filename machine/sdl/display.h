@@ -15,6 +15,8 @@
 
 namespace machine::sdl {
 
+class Window;
+
 class Display {
 public:
     // Opens the window (titled `title`) on a new thread; throws StartError when
@@ -37,7 +39,6 @@ public:
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
-    struct Window;  // the SDL objects, alive on the display thread only
 
     void run(std::string title);
     void loop(Window& w);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -20,7 +19,8 @@ namespace machine::sdl {
 
 namespace {
 
-volatile std::sig_atomic_t halt_signal = 0;
+std::atomic<int> halt_signal{0};  // lock-free, so a signal handler may store to it
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr std::int64_t ms_ns = 1'000'000;
 constexpr std::int64_t pump_ns = 10 * ms_ns;          // a wait looks for a halt at least this often
@@ -31,7 +31,7 @@ constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right 
 
 }  // namespace
 
-void request_halt(int signal) { halt_signal = signal; }
+void request_halt(int signal) { halt_signal.store(signal, std::memory_order_relaxed); }
 
 SdlPc::SdlPc(Options options) : options_(std::move(options)), vram_(frame_buffer_size, 0)
 {
@@ -73,7 +73,7 @@ std::int64_t SdlPc::game_now() const { return now_ns() - lag_ns_; }
 
 void SdlPc::check_halt()
 {
-    int signal = halt_signal;
+    int signal = halt_signal.load(std::memory_order_relaxed);
     if (signal != 0 || display_->closed()) {
         audio_->stop();
         throw Halt(signal);
@@ -113,7 +113,7 @@ void SdlPc::wait_until(std::int64_t deadline_ns)
 void SdlPc::log_frame(std::int64_t t_ns)
 {
     if (frame_log_.is_open())
-        frame_log_ << t_ns << '\n';
+        frame_log_ << t_ns << std::endl;  // flushed: the benchmark may stop the game any time
 }
 
 void SdlPc::set_mode(int mode)
@@ -141,18 +141,20 @@ void SdlPc::set_dac(int reg, int red, int green, int blue)
 unsigned char SdlPc::read_input_status()
 {
     check_halt();
+    // On the game's clock: when the host oversleeps a delay, the game still finds
+    // the retrace after it, and the next delay makes the time up.
     bool before = retrace_.last_bit();
-    std::int64_t t = now_ns();
+    std::int64_t t = game_now();
     RetraceWatch::Reading r = retrace_.read(t);
     if (r.began) {
         // The game's frame is complete: show it, and time the frame's delay from the retrace itself.
-        lag_ns_ = std::max<std::int64_t>(0, t - r.started_ns);
+        lag_ns_ += t - r.started_ns;
         publish();
-        log_frame(t);
+        log_frame(now_ns());
     } else if (r.retrace == before) {
         std::int64_t look = RetraceWatch::next_look_ns(t, edge_margin_ns);
         if (look > t)
-            wait_until(look);
+            wait_until(look + lag_ns_);
     }
     return r.retrace ? retrace_bit : 0;
 }

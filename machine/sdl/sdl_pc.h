@@ -80,7 +80,7 @@ protected:
     void speaker_off() override;
 
 private:
-    std::int64_t game_now() const;  // the game's clock: real time less the last oversleep
+    std::int64_t game_now() const;  // the game's clock: real time less what the host overslept
     void check_halt();
     void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and watching for a halt
     void publish();

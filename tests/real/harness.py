@@ -132,8 +132,9 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = audio_file
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
-        # SDL's and the X libraries' own allocations are not ours to judge here.
-        env["ASAN_OPTIONS"] = "detect_leaks=0:" + env.get("ASAN_OPTIONS", "")
+        # In a sanitized build: the GL driver SDL loads and unloads keeps allocations
+        # LeakSanitizer cannot even name; leaks of our own are the unit tests' to find.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,

@@ -14,13 +14,15 @@ FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
 
 
 def turn_board(direction):
-    """The head's first step decides: right is death at once; a turn (up for q,
-    down for å) eats and dies one frame later. Score 1 only if the key typed
-    during the start-up fade is taken in the first frame."""
+    """The head's first step decides: straight on or the other turn is death at
+    once; the right turn (up for q, down for å) eats and dies one frame later.
+    Score 1 only if the key typed during the start-up fade is taken in the
+    first frame, whatever the random numbers do."""
     b = h.Board()
     x, y = h.START
-    b.cell(x + 8, y, h.DEADLY)
     dy = -8 if direction == "up" else 8
+    b.cell(x + 8, y, h.DEADLY)
+    b.cell(x, y - dy, h.DEADLY)
     b.cell(x, y + dy, h.MONEY)
     b.cell(x, y + 2 * dy, h.DEADLY)
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
