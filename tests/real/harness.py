@@ -189,7 +189,12 @@ class Screen:
 
     def keys(self, window, *names):
         """Types X key names (by the US layout's keysyms: the physical keys) on the window."""
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], env=self._env(), check=True)
+        # No window manager here: give the window the focus ourselves, and put the
+        # pointer over it so a focus that reverts to the pointer stays on it too.
+        window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        g = window.get_geometry()
+        window.warp_pointer(g.width // 2, g.height // 2)
+        self.d.sync()
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), env=self._env(), check=True)
 
     def shoot(self, window):
