@@ -1,5 +1,5 @@
 // The game's own integer types: every int of its state is 16 bits, signed, and
-// colours are unsigned bytes, as in the original DOS build.
+// colours are unsigned bytes, as on DOS.
 #pragma once
 
 #include <cstdint>
