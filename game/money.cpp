@@ -3,10 +3,6 @@
 
 namespace game {
 
-namespace {
-constexpr int misses_before_check = 1000;
-}
-
 bool placerapeng(machine::Pc& pc, spel& s)
 {
     // Nothing is drawn yet: the slimes and the start cell are kept off by position.

@@ -3,11 +3,6 @@
 
 namespace game {
 
-namespace {
-// After this many misses a placement checks once whether any cell can pass at all.
-constexpr int misses_before_check = 1000;
-}
-
 bool finnsfri(const spel& s, const i16* uteslutx, const i16* utesluty, int antal)
 {
     for (i16 y = 0; y < 200; y += 8)

@@ -50,6 +50,9 @@ bool placerapeng(machine::Pc& pc, spel& s);  // start-up placement; false if imp
 void at(machine::Pc& pc, spel& s);           // eat reaction
 void ritapeng(spel& s);                      // animation step and drawing
 
+// After this many misses a placement asks once whether any cell can pass at all.
+inline constexpr int misses_before_check = 1000;
+
 // Whether some board cell has a 0 centre and is none of the given cells. Draws
 // no random numbers, so calling it never changes a placement's outcome.
 bool finnsfri(const spel& s, const i16* uteslutx, const i16* utesluty, int antal);
