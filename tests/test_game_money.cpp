@@ -152,4 +152,45 @@ TEST(GameMoney, RePlacementTestsTheCentreAloneSoTheStartCellAndTheHeadsNeighbour
     EXPECT_EQ(at(g, 2, pocket0), colour::slime[0]);
 }
 
+struct Replaced {
+    const char* name;
+    Cell slime0;         // stays on its cell in every frame
+    Cell decoration;     // a picture cell with only its centre pixel set, to 60
+    Cell rejected;       // drawn first by the re-placement: a non-zero centre
+    Cell accepted;       // drawn next: centre 0
+    int rejected_shows;  // its colour at the end of the eat frame, or -1 when not kept
+};
+
+TEST(GameMoney, RePlacementTakesTheStartCellOrACellNextToASlimeOrTheHeadAfterANonZeroCentre)
+{
+    // The money starts on (24, 104) and is eaten by the head's second step.
+    const Replaced cases[] = {
+        {"start cell after the body", pocket0, {160, 40}, {16, 104}, {8, 104}, -1},
+        {"beside a slime after the slime", {200, 64}, {160, 40}, {200, 64}, {208, 64}, colour::slime[0]},
+        {"diagonal to a slime after a decoration", {200, 64}, {208, 72}, {208, 72}, {192, 72}, 60},
+        {"below the head after the head", pocket0, {160, 40}, {24, 104}, {24, 112}, colour::segment},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.picture.set(c.decoration.x + 4, c.decoration.y + 4, 60);
+        g.random.cell(c.slime0.x, c.slime0.y).cell(fixture::pocket1_x, fixture::pocket1_y).cell(24, 104);
+        g.random.still(2).cell(c.rejected.x, c.rejected.y).cell(c.accepted.x, c.accepted.y).still(1);
+        g.press(3, keys::esc);
+        g.run();
+
+        ASSERT_EQ(g.frame_count(), 3) << c.name;
+        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.score(), 1) << c.name;
+        EXPECT_EQ(at(g, 2, c.slime0), colour::slime[0]) << c.name;
+        EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << c.name;
+        if (c.rejected_shows >= 0) {
+            EXPECT_EQ(g.frame(2).at(static_cast<std::size_t>((c.rejected.y + 4) * 320 + c.rejected.x + 4)), c.rejected_shows)
+                << c.name;
+        }
+        // Drawn at the new cell at the end of the eat frame, the cycle going on.
+        EXPECT_EQ(fixture::cells_of(g.frame(2), colour::money[1]), (std::set<Cell>{c.accepted})) << c.name;
+        EXPECT_EQ(fixture::cells_of(g.frame(3), colour::money[2]), (std::set<Cell>{c.accepted})) << c.name;
+    }
+}
+
 }  // namespace

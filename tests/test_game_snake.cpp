@@ -236,4 +236,72 @@ TEST(GameSnake, TheHeadPassesDiesOrEatsByTheColourAtTheCentreOfTheCellItEnters)
     }
 }
 
+// The path of the gap game: right along row 104 to E = (88, 104) in frame 10, a
+// loop of six cells back onto E in frame 16, then a loop of four back onto E in
+// frame 20, then right again. path[t] is the head after frame t.
+std::vector<Cell> gap_path()
+{
+    std::vector<Cell> p;
+    for (int t = 0; t <= 10; ++t)
+        p.push_back({8 + 8 * t, 104});
+    const std::vector<Cell> loops = {
+        {96, 104}, {104, 104}, {104, 112}, {96, 112}, {88, 112}, {88, 104},  // frames 11..16
+        {88, 96}, {80, 96}, {80, 104}, {88, 104},                            // frames 17..20
+        {96, 104}, {104, 104}, {112, 104}, {120, 104},                       // frames 21..24
+    };
+    p.insert(p.end(), loops.begin(), loops.end());
+    return p;
+}
+
+TEST(GameSnake, TheGrowthEraseCutsAGapInABodyThatCameBackAndTheHeadPassesTheGap)
+{
+    // Moneys in frames 1, 3 and 6 make lengd 4, shown from frame 9 on; frame 14
+    // then erases E, the head of frame 10. Money in frame 15 (lengd L = 4, on
+    // (88, 112)) makes frame 19 erase E again, where the head of frame 16 stands.
+    constexpr Cell e{88, 104};
+    constexpr int frames = 24;
+    for (bool fifth_eat : {true, false}) {
+        Game g;
+        const std::vector<int> eats = fifth_eat ? std::vector<int>{1, 3, 6, 15} : std::vector<int>{1, 3, 6};
+        const auto path = gap_path();
+        g.random = fixture::quiet(200, 160);
+        int moved = 0;
+        for (int k = 1; k <= frames; ++k) {
+            g.random.stay().stay();
+            if (std::find(eats.begin(), eats.end(), k) != eats.end()) {
+                const Cell c = path[static_cast<std::size_t>(k)];
+                g.picture.set(c.x + 4, c.y + 4, 48);
+                g.random.cell(208 + 8 * moved++, 160);
+            }
+        }
+        g.keys = fixture::steer(path);
+        g.press(frames, keys::esc);
+        g.run();
+        const auto shown = [&](int k) { return fixture::cells_of(g.frame(k), colour::segment); };
+
+        if (!fifth_eat) {
+            // Without the money E still holds the tail in frame 20: the head dies there,
+            // and the tail erase takes it off the last picture.
+            ASSERT_EQ(g.frame_count(), 20);
+            EXPECT_EQ(g.score(), 3);
+            EXPECT_EQ(shown(20), (std::set<Cell>{{88, 96}, {80, 96}, {80, 104}}));
+            continue;
+        }
+        ASSERT_EQ(g.frame_count(), frames);
+        EXPECT_EQ(g.draws.size(), g.random.values.size());
+        EXPECT_EQ(g.score(), 4);
+        EXPECT_EQ(shown(18), (std::set<Cell>{{88, 112}, e, {88, 96}, {80, 96}}));
+        // Frame 19: five cells long, but E between (88, 96) and (88, 112) is blank.
+        EXPECT_EQ(fixture::cell_colour(g.frame(19), e.x, e.y), 0);
+        EXPECT_EQ(shown(19), (std::set<Cell>{{88, 112}, {88, 96}, {80, 96}, {80, 104}}));
+        // Frame 20: the head enters the gap, probes 0 and is drawn there.
+        EXPECT_EQ(shown(20), (std::set<Cell>{{88, 96}, {80, 96}, {80, 104}, e}));
+        // Frame 21: the tail reaches the head of frame 16, the same cell, and wipes
+        // the head of frame 20 that stands on it.
+        EXPECT_EQ(fixture::cell_colour(g.frame(21), e.x, e.y), 0);
+        EXPECT_EQ(shown(21), (std::set<Cell>{{88, 96}, {80, 96}, {80, 104}, {96, 104}}));
+        EXPECT_EQ(shown(24), (std::set<Cell>{{96, 104}, {104, 104}, {112, 104}, {120, 104}}));
+    }
+}
+
 }  // namespace
