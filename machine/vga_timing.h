@@ -10,28 +10,20 @@ inline constexpr std::int64_t line_ns = 31'778;          // 800 / 25.175 MHz = 3
 inline constexpr std::int64_t period_ns = 14'268'123;    // 449 lines: 70.086 Hz
 inline constexpr std::int64_t retrace_ns = 2 * line_ns;  // bit 3 of 3DAh is set this long
 
-// A retrace begins at every multiple of the period.
-inline bool in_retrace(std::int64_t t_ns)
-{
-    std::int64_t phase = t_ns % period_ns;
-    if (phase < 0)
-        phase += period_ns;
-    return phase < retrace_ns;
-}
+// How far into its period t is; a retrace begins at every multiple of the period.
+inline std::int64_t phase(std::int64_t t_ns) { return ((t_ns % period_ns) + period_ns) % period_ns; }
+
+inline bool in_retrace(std::int64_t t_ns) { return phase(t_ns) < retrace_ns; }
 
 // The first time after t at which the retrace bit changes.
 inline std::int64_t next_edge(std::int64_t t_ns)
 {
-    std::int64_t start = t_ns - ((t_ns % period_ns) + period_ns) % period_ns;
+    std::int64_t start = t_ns - phase(t_ns);
     std::int64_t end = start + retrace_ns;
     return t_ns < end ? end : start + period_ns;
 }
 
 // The start of the first retrace strictly after t.
-inline std::int64_t next_retrace_start(std::int64_t t_ns)
-{
-    std::int64_t start = t_ns - ((t_ns % period_ns) + period_ns) % period_ns;
-    return start + period_ns;
-}
+inline std::int64_t next_retrace_start(std::int64_t t_ns) { return t_ns - phase(t_ns) + period_ns; }
 
 }  // namespace machine::vga

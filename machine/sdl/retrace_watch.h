@@ -24,7 +24,7 @@ public:
         if (!last_bit_) {
             if (r.retrace) {
                 r.began = true;
-                r.started_ns = t_ns - phase(t_ns);
+                r.started_ns = t_ns - vga::phase(t_ns);
             } else if (polled_ && t_ns - last_ns_ < vga::period_ns && vga::next_retrace_start(last_ns_) <= t_ns) {
                 // The host overslept the whole 64 us retrace: the game still sees it.
                 r.retrace = r.began = true;
@@ -44,8 +44,6 @@ public:
     bool last_bit() const { return last_bit_; }
 
 private:
-    static std::int64_t phase(std::int64_t t_ns) { return ((t_ns % vga::period_ns) + vga::period_ns) % vga::period_ns; }
-
     bool last_bit_ = false;
     bool polled_ = false;
     std::int64_t last_ns_ = 0;
