@@ -9,7 +9,6 @@
 
 #include "app/data_dir.h"
 #include "game/game.h"
-#include "machine/backends.h"
 #include "machine/sdl/sdl_pc.h"
 
 namespace {
@@ -59,21 +58,21 @@ int main(int argc, char** argv)
 
     app::DataDir data = app::find_data_dir(app::data_dir_candidates());
     if (!data.error.empty()) {
-        std::fprintf(stderr, "snake: %s\n", data.error.c_str());
+        std::fprintf(stderr, "pengorm: %s\n", data.error.c_str());
         return 1;
     }
 
-    machine::BackendOptions options;
+    machine::sdl::SdlPc::Options options;
     options.command_line = command_line(argc, argv);
     options.data_dir = data.dir;
     if (const char* log = std::getenv("SNAKE_FRAME_LOG"))
         options.frame_log = log;
 
-    std::unique_ptr<machine::Pc> pc;
+    std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
-        pc = machine::find_backend("sdl")->create(options);
+        pc = std::make_unique<machine::sdl::SdlPc>(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "snake: %s\n", e.what());
+        std::fprintf(stderr, "pengorm: %s\n", e.what());
         return 1;
     }
 

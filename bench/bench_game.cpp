@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "game/game.h"
-#include "machine/vga_timing.h"
+#include "machine/common/vga_timing.h"
 
 namespace {
 

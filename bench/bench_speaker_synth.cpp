@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/sdl/speaker_synth.h"
+#include "machine/common/speaker_synth.h"
 
 namespace {
 
-using machine::sdl::SpeakerSynth;
+using machine::SpeakerSynth;
 
 constexpr int rate = 48000;
 constexpr int block = 480;

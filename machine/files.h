@@ -3,34 +3,44 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-#include <span>
+#include <memory>
 
 namespace machine {
 
-using Bytes = std::span<const unsigned char>;
+// An open data file: its bytes in order, as the operating system hands them over.
+class DataFile {
+public:
+    virtual ~DataFile() = default;
+
+    // Called by InputStream whenever its buffer runs dry: up to `size` bytes into
+    // `buffer`, and 0 once the file has ended (or can be read no further).
+    virtual std::size_t read(unsigned char* buffer, std::size_t size) = 0;
+};
 
 class Files {
 public:
-    // Called by InputStream::open: the whole file, or nothing if it cannot be
-    // opened. The bytes stay valid as long as the machine does.
-    virtual std::optional<Bytes> open_data_file(const char* name) = 0;
+    // Called by InputStream::open: the file opened for reading, or nullptr if it
+    // cannot be opened.
+    virtual std::unique_ptr<DataFile> open_data_file(const char* name) = 0;
 
 protected:
     ~Files() = default;
 };
 
-// The game's ifstream, opened for binary input: every byte arrives unchanged.
+// The game's ifstream, opened for binary input: every byte arrives unchanged,
+// through a small buffer of the stream's own, so no file is ever held whole.
 // Built unopened; an unopened or failed stream reads nothing.
 class InputStream {
 public:
+    static constexpr std::size_t buffer_size = 4096;
+
     // Called once per stream by the loaders. A failed open leaves the stream failed.
     void open(Files& files, const char* name)
     {
-        auto bytes = files.open_data_file(name);
-        data_ = bytes ? *bytes : Bytes{};
-        pos_ = 0;
-        failed_ = !bytes;
+        file_ = files.open_data_file(name);
+        next_ = end_ = 0;
+        read_ = 0;
+        failed_ = !file_;
     }
 
     // Stores the next byte. The first read past the end stores 255 and fails the
@@ -39,22 +49,32 @@ public:
     {
         if (failed_)
             return *this;
-        if (pos_ >= data_.size()) {
+        if (next_ == end_ && !refill()) {
             c = 255;
             failed_ = true;
+            file_.reset();  // nothing more will be read: let the file go now
             return *this;
         }
-        c = data_[pos_++];
+        c = buffer_[next_++];
+        ++read_;
         return *this;
     }
 
-    bool fail() const { return failed_; }
     explicit operator bool() const { return !failed_; }
-    std::size_t position() const { return pos_; }
+    std::size_t position() const { return read_; }  // bytes delivered so far
 
 private:
-    Bytes data_{};
-    std::size_t pos_ = 0;
+    bool refill()
+    {
+        next_ = 0;
+        end_ = file_->read(buffer_, buffer_size);
+        return end_ > 0;
+    }
+
+    std::unique_ptr<DataFile> file_;
+    unsigned char buffer_[buffer_size]{};
+    std::size_t next_ = 0, end_ = 0;
+    std::size_t read_ = 0;
     bool failed_ = true;  // unopened
 };
 

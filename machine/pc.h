@@ -13,7 +13,7 @@
 // | kbhit, getch            | keystrokes scripted up front or in time  | PC keyboard by physical key, Nordic CP437      |
 // | randomize, random       | fixed seed, or values scripted by a test | seeded from the clock                          |
 // | write_text (printf)     | logged                                   | text screen and standard output                |
-// | open_data_file          | files given in memory or a directory     | current, executable or installed data directory|
+// | open_data_file          | files given in memory or a directory     | the data directory the executable found        |
 #pragma once
 
 #include "machine/clock.h"

@@ -2,7 +2,7 @@
 // own rules, looks at each finished frame and types the turn for the next one.
 #pragma once
 
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 
 namespace bot {
 

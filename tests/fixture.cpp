@@ -248,7 +248,7 @@ public:
         return v;
     }
     void write_text(std::string_view text) override { pc_.write_text(text); }
-    std::optional<machine::Bytes> open_data_file(const char* name) override { return pc_.open_data_file(name); }
+    std::unique_ptr<machine::DataFile> open_data_file(const char* name) override { return pc_.open_data_file(name); }
 
 protected:
     // The tone of divisor d is 1193181 / d Hz, and sound() of that tone gives d back.

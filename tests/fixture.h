@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 
 namespace fixture {
 

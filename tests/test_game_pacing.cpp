@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "machine/vga_timing.h"
+#include "machine/common/vga_timing.h"
 
 namespace {
 

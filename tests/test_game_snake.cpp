@@ -106,8 +106,10 @@ TEST(GameSnake, EachMoneyShowsAsOneMoreCellLengdFramesAfterItWasEaten)
         g.press(frames, keys::esc);
         g.run();
         std::string name = "eats at";
-        for (int e : eats)
-            name += " " + std::to_string(e);
+        for (int e : eats) {
+            name += ' ';  // two appends: GCC 12 at -O3 sees a false overlap in " " + to_string
+            name += std::to_string(e);
+        }
         ASSERT_EQ(g.frame_count(), frames) << name;
         EXPECT_EQ(g.score(), static_cast<int>(eats.size())) << name;
         EXPECT_EQ(g.draws.size(), g.random.values.size()) << name;

@@ -2,13 +2,19 @@
 // keyboard buffer, the retrace timing, the mode sets and the probe's offset.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "graphics/cells.h"
 #include "graphics/vga.h"
-#include "machine/headless.h"
-#include "machine/vga_timing.h"
+#include "machine/headless/headless.h"
+#include "machine/common/vga_timing.h"
 
 namespace {
 
@@ -54,6 +60,34 @@ TEST(InputStream, EveryByteArrivesUnchanged)
     for (unsigned char c; in.get(c);)
         got.push_back(c);
     EXPECT_EQ(got, (std::vector<unsigned char>{'1', '\r', '\n', 0x1A, '1'}));
+}
+
+// A file is read in pieces as the stream needs them: sizes around the stream's
+// buffer, from memory and from a directory, come through whole and in order.
+TEST(InputStream, FilesLongerThanTheBufferArriveWholeFromMemoryAndFromDisk)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("stream-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    constexpr std::size_t b = machine::InputStream::buffer_size;
+    for (std::size_t size : {std::size_t{0}, b - 1, b, b + 1, 3 * b + 17}) {
+        std::vector<unsigned char> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+        std::ofstream(dir / "f", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        HeadlessPc memory, disk;
+        memory.add_file("f", bytes);
+        disk.use_directory(dir);
+        for (HeadlessPc* pc : {&memory, &disk}) {
+            machine::InputStream in;
+            in.open(*pc, "f");
+            std::vector<unsigned char> got;
+            for (unsigned char c; in.get(c);)
+                got.push_back(c);
+            EXPECT_EQ(got, bytes) << size << (pc == &disk ? " bytes on disk" : " bytes in memory");
+            EXPECT_EQ(in.position(), size);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Random, StaysInRangeAndCoversIt)

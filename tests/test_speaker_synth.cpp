@@ -1,6 +1,6 @@
 // The speaker's sound: pitch, timing to the sample whatever the block size, the
 // click, level, aliasing, phase across pitch changes, silence and the queue.
-#include "machine/sdl/speaker_synth.h"
+#include "machine/common/speaker_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using machine::sdl::SpeakerSynth;
+using machine::SpeakerSynth;
 using Samples = std::vector<std::int16_t>;
 
 constexpr int rate = 48000;

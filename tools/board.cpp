@@ -2,7 +2,7 @@
 
 #include "game/level.h"
 #include "graphics/pcx.h"
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 
 namespace picture {
 

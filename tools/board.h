@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/cells.h"
-#include "machine/palette.h"
+#include "machine/common/palette.h"
 
 namespace picture {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 #include "tools/board.h"
 #include "tools/ppm.h"
 #include "tools/sources.h"

@@ -3,7 +3,7 @@
 of its own for a while, with SDL's disk audio driver as the sound card, and this
 prints its frame period, CPU use, audio latency and peak memory.
 
-    bench/realtime/run_realtime.py [--seconds 20] [--snake build/snake]
+    bench/realtime/run_realtime.py [--seconds 20] [--snake build/pengorm]
 """
 import argparse
 import os
@@ -48,7 +48,7 @@ def percentile(values, p):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
-    parser.add_argument("--snake", default=os.path.join(HERE, "../../build/snake"), help="the built game")
+    parser.add_argument("--snake", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
     args = parser.parse_args()
     os.environ["SNAKE_BIN"] = args.snake
 

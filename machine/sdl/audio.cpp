@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "machine/sdl/real_clock.h"
-#include "machine/sdl/speaker_synth.h"
+#include "machine/common/real_clock.h"
+#include "machine/common/speaker_synth.h"
 
 namespace machine::sdl {
 

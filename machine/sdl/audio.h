@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "machine/sdl/stream_clock.h"
+#include "machine/common/stream_clock.h"
+
+namespace machine {
+class SpeakerSynth;
+}
 
 namespace machine::sdl {
-
-class SpeakerSynth;
 
 class Audio {
 public:

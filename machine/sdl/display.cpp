@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "machine/sdl/keymap.h"
-#include "machine/sdl/real_clock.h"
+#include "machine/sdl/sdl_keys.h"
+#include "machine/common/real_clock.h"
 #include "machine/sdl/sdl_pc.h"
-#include "machine/sdl/typematic.h"
+#include "machine/common/typematic.h"
 #include "machine/sdl/window.h"
-#include "machine/vga_timing.h"
+#include "machine/common/vga_timing.h"
 
 namespace machine::sdl {
 
@@ -149,7 +149,7 @@ void Display::loop(Window& window)
                 }
                 presses_.fetch_add(1);
                 typematic.press(key, now_ns());
-                push(pc_keystroke(key, modifiers_from(e.key.keysym.mod)));
+                push(pc_keystroke(usage_of(key), modifiers_from(e.key.keysym.mod)));
                 break;
             }
             case SDL_KEYUP:
@@ -161,7 +161,7 @@ void Display::loop(Window& window)
         }
 
         typematic.run_due(now_ns(), [&](int key) {
-            push(pc_keystroke(static_cast<SDL_Scancode>(key), modifiers_from(static_cast<Uint16>(SDL_GetModState()))));
+            push(pc_keystroke(static_cast<KeyUsage>(key), modifiers_from(static_cast<Uint16>(SDL_GetModState()))));
         });
 
         {

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "machine/keyboard.h"
-#include "machine/sdl/picture.h"
+#include "machine/common/keyboard_buffer.h"
+#include "machine/common/picture.h"
 
 namespace machine::sdl {
 

@@ -8,12 +8,13 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
+#include <functional>
 
-#include "machine/palette.h"
+#include "machine/common/data_file.h"
+#include "machine/common/palette.h"
 #include "machine/sdl/audio.h"
 #include "machine/sdl/display.h"
-#include "machine/sdl/real_clock.h"
+#include "machine/common/real_clock.h"
 
 namespace machine::sdl {
 
@@ -28,6 +29,22 @@ constexpr std::int64_t dac_show_ns = 15 * ms_ns;      // DAC changes during wait
 constexpr std::int64_t edge_margin_ns = 200'000;      // a poll sleeps to this short of the next edge, then spins
 
 constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
+
+// A data file whose reads look for a halt first: a close or a signal is
+// honoured even while the loader works through a long file.
+class HaltingFile final : public DataFile {
+public:
+    HaltingFile(std::unique_ptr<DataFile> file, std::function<void()> check) : file_(std::move(file)), check_(std::move(check)) {}
+    std::size_t read(unsigned char* buffer, std::size_t size) override
+    {
+        check_();
+        return file_->read(buffer, size);
+    }
+
+private:
+    std::unique_ptr<DataFile> file_;
+    std::function<void()> check_;
+};
 
 }  // namespace
 
@@ -196,7 +213,7 @@ void SdlPc::randomize()
 int SdlPc::random(int n)
 {
     check_halt();  // the placements loop on random alone
-    return scale(gen_.next(), n);
+    return scale_random(gen_.next(), n);
 }
 
 void SdlPc::write_text(std::string_view text)
@@ -208,19 +225,12 @@ void SdlPc::write_text(std::string_view text)
     dirty_ = true;
 }
 
-std::optional<Bytes> SdlPc::open_data_file(const char* name)
+std::unique_ptr<DataFile> SdlPc::open_data_file(const char* name)
 {
-    auto it = files_.find(name);
-    if (it == files_.end()) {
-        std::ifstream in(options_.data_dir / name, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        it = files_.emplace(name, std::move(bytes)).first;
-    }
-    return Bytes(it->second.data(), it->second.size());
+    auto file = open_file(options_.data_dir / name);
+    if (!file)
+        return nullptr;
+    return std::make_unique<HaltingFile>(std::move(file), [this] { check_halt(); });
 }
 
 void SdlPc::speaker_on(unsigned divisor) { audio_->change(game_now(), divisor); }

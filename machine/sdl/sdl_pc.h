@@ -7,15 +7,15 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "machine/common/generator.h"
 #include "machine/pc.h"
-#include "machine/sdl/picture.h"
-#include "machine/sdl/retrace_watch.h"
+#include "machine/common/picture.h"
+#include "machine/common/retrace_watch.h"
 
 namespace machine::sdl {
 
@@ -73,7 +73,7 @@ public:
     void randomize() override;
     int random(int n) override;
     void write_text(std::string_view text) override;
-    std::optional<Bytes> open_data_file(const char* name) override;
+    std::unique_ptr<DataFile> open_data_file(const char* name) override;
 
 protected:
     void speaker_on(unsigned divisor) override;
@@ -95,7 +95,6 @@ private:
     std::int64_t lag_ns_ = 0;
     RetraceWatch retrace_;
     Generator gen_;
-    std::map<std::string, std::vector<unsigned char>> files_;
     std::ofstream frame_log_;
 
     std::unique_ptr<Display> display_;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/sdl/text_screen.h"
+#include "machine/common/text_screen.h"
 
 namespace machine::sdl {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/sdl/picture.h"
+#include "machine/common/picture.h"
 
 namespace machine::sdl {
 

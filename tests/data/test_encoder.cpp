@@ -5,7 +5,7 @@
 #include <random>
 
 #include "graphics/pcx.h"
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 #include "tools/pcx_writer.h"
 
 namespace {
@@ -91,7 +91,8 @@ TEST(PcxFile, ComesBackThroughTheGamesLoader)
         const picture::Image image = noisy_image(seed);
         machine::HeadlessPc pc;
         pc.set_logging(false);
-        pc.add_file("p", picture::write_pcx(image));
+        const auto file = picture::write_pcx(image);
+        pc.add_file("p", file);
         machine::InputStream textfil;
         laddapcx(pc, textfil, "p");
 
@@ -103,7 +104,7 @@ TEST(PcxFile, ComesBackThroughTheGamesLoader)
                                                                             static_cast<std::uint8_t>(want.b / 4)}))
                 << "colour " << c << ", seed " << seed;
         }
-        EXPECT_EQ(textfil.position(), pc.open_data_file("p")->size() - 3) << "the loader stops before colour 255";
+        EXPECT_EQ(textfil.position(), file.size() - 3) << "the loader stops before colour 255";
     }
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/pcx.h"
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 #include "tools/compose.h"
 #include "tools/sources.h"
 

@@ -110,7 +110,7 @@ class Xvfb:
 # --- the game ---------------------------------------------------------------
 
 def snake_binary():
-    return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/snake")
+    return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
 
 class Game:

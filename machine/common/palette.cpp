@@ -1,5 +1,5 @@
 // The BIOS's mode-set palettes, built from their regular structure.
-#include "machine/palette.h"
+#include "machine/common/palette.h"
 
 namespace machine {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "machine/vga_timing.h"
+#include "machine/common/vga_timing.h"
 
-namespace machine::sdl {
+namespace machine {
 
 class RetraceWatch {
 public:
@@ -49,4 +49,4 @@ private:
     std::int64_t last_ns_ = 0;
 };
 
-}  // namespace machine::sdl
+}  // namespace machine

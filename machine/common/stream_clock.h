@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace machine::sdl {
+namespace machine {
 
 class StreamClock {
 public:
@@ -48,4 +48,4 @@ private:
     double anchor_sample_ = 0;
 };
 
-}  // namespace machine::sdl
+}  // namespace machine

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "machine/palette.h"
+#include "machine/common/palette.h"
 
-namespace machine::sdl {
+namespace machine {
 
 class TextScreen {
 public:
@@ -53,4 +53,4 @@ inline std::uint32_t argb(Rgb c)
            static_cast<std::uint32_t>(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
 }
 
-}  // namespace machine::sdl
+}  // namespace machine

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-namespace machine::sdl {
+namespace machine {
 
 extern const std::array<std::uint8_t, 256 * 16> font8x16;
 
-}  // namespace machine::sdl
+}  // namespace machine

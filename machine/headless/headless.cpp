@@ -1,13 +1,12 @@
 // The headless PC. Virtual time moves only by delays and port reads, so a whole
 // game runs in a blink; a poll of 3DAh that sees no change skips to the edge.
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
-#include <iterator>
 
-#include "machine/vga_timing.h"
+#include "machine/common/data_file.h"
+#include "machine/common/vga_timing.h"
 
 namespace machine {
 
@@ -126,7 +125,7 @@ int HeadlessPc::random(int n)
         assert(v >= 0 && v < n);
         return v;
     }
-    return scale(gen_.next(), n);
+    return scale_random(gen_.next(), n);
 }
 
 void HeadlessPc::write_text(std::string_view text)
@@ -135,19 +134,13 @@ void HeadlessPc::write_text(std::string_view text)
     record({now_, Kind::text, 0, 0, 0, 0, std::string(text)});
 }
 
-std::optional<Bytes> HeadlessPc::open_data_file(const char* name)
+std::unique_ptr<DataFile> HeadlessPc::open_data_file(const char* name)
 {
-    auto it = files_.find(name);
-    if (it == files_.end() && !dir_.empty()) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        it = files_.emplace(name, std::move(bytes)).first;
-    }
-    if (it == files_.end())
-        return std::nullopt;
-    return Bytes(it->second.data(), it->second.size());
+    if (auto it = files_.find(name); it != files_.end())
+        return std::make_unique<MemoryFile>(it->second);
+    if (dir_.empty())
+        return nullptr;
+    return open_file(dir_ / name);
 }
 
 void HeadlessPc::speaker_on(unsigned divisor)

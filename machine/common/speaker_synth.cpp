@@ -1,12 +1,12 @@
 // The PC speaker's sound: timer 2's square wave drawn as band-limited steps at
 // their exact (fractional) times, then a small cone's high-pass and low-pass.
-#include "machine/sdl/speaker_synth.h"
+#include "machine/common/speaker_synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace machine::sdl {
+namespace machine {
 
 namespace {
 
@@ -213,4 +213,4 @@ void SpeakerSynth::render(std::int16_t* out, int n, std::int64_t first_sample)
     }
 }
 
-}  // namespace machine::sdl
+}  // namespace machine

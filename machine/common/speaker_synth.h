@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace machine::sdl {
+namespace machine {
 
 class SpeakerSynth {
 public:
@@ -86,4 +86,4 @@ private:
     double gain_ = 0;
 };
 
-}  // namespace machine::sdl
+}  // namespace machine

@@ -1,10 +1,10 @@
 // The monotonic clock through clock_gettime and clock_nanosleep (TIMER_ABSTIME).
-#include "machine/sdl/real_clock.h"
+#include "machine/common/real_clock.h"
 
 #include <sys/prctl.h>
 #include <time.h>
 
-namespace machine::sdl {
+namespace machine {
 
 std::int64_t now_ns()
 {
@@ -25,4 +25,4 @@ void sleep_until_ns(std::int64_t deadline_ns)
 
 void tighten_timer_slack() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
-}  // namespace machine::sdl
+}  // namespace machine

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace machine::sdl {
+namespace machine {
 
 // Nanoseconds on the monotonic clock.
 std::int64_t now_ns();
@@ -15,4 +15,4 @@ void sleep_until_ns(std::int64_t deadline_ns);
 // Asks the kernel to wake the calling thread on time rather than up to 50 us late.
 void tighten_timer_slack();
 
-}  // namespace machine::sdl
+}  // namespace machine

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/palette.h"
+#include "machine/common/generator.h"
+#include "machine/common/keyboard_buffer.h"
+#include "machine/common/palette.h"
 #include "machine/pc.h"
 
 namespace machine {
@@ -48,7 +50,7 @@ public:
 
     // --- set up by a test before the game runs ---
     void add_file(const std::string& name, std::vector<unsigned char> bytes);
-    void use_directory(std::filesystem::path dir);  // files not given in memory come from here
+    void use_directory(std::filesystem::path dir);  // files not given in memory are read from here
     void type(Keystroke key) { type_at(0, key); }   // in the buffer before the game starts
     void type_at(std::int64_t time_ns, Keystroke key);
     // The values random(n) returns next, in order (each must be below its n);
@@ -83,7 +85,7 @@ public:
     void randomize() override;
     int random(int n) override;
     void write_text(std::string_view text) override;
-    std::optional<Bytes> open_data_file(const char* name) override;
+    std::unique_ptr<DataFile> open_data_file(const char* name) override;
 
 protected:
     void speaker_on(unsigned divisor) override;

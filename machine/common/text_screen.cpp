@@ -1,11 +1,11 @@
 // Mode 03h's teletype and its 720x400 picture.
-#include "machine/sdl/text_screen.h"
+#include "machine/common/text_screen.h"
 
 #include <algorithm>
 
-#include "machine/sdl/font8x16.h"
+#include "machine/common/font8x16.h"
 
-namespace machine::sdl {
+namespace machine {
 
 void TextScreen::clear()
 {
@@ -87,4 +87,4 @@ void TextScreen::render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) c
     }
 }
 
-}  // namespace machine::sdl
+}  // namespace machine

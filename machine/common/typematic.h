@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace machine::sdl {
+namespace machine {
 
 class Typematic {
 public:
@@ -51,4 +51,4 @@ private:
     std::int64_t next_ns_ = 0;
 };
 
-}  // namespace machine::sdl
+}  // namespace machine

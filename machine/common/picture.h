@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/palette.h"
-#include "machine/sdl/text_screen.h"
+#include "machine/common/palette.h"
+#include "machine/common/text_screen.h"
 #include "machine/video.h"
 
-namespace machine::sdl {
+namespace machine {
 
 struct Picture {
     int mode = mode_text;
@@ -18,4 +18,4 @@ struct Picture {
     Dac dac{};
 };
 
-}  // namespace machine::sdl
+}  // namespace machine
