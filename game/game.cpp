@@ -30,9 +30,9 @@ void bildruta(machine::Pc& pc, spel& s)
     nyckel(pc, s);
     vrid(s);
     huvudsteg(s);
-    if (s.markfarg >= 48 && s.markfarg <= 54)
+    if (pengfarg(s.markfarg))
         at(pc, s);
-    if (s.markfarg >= 1 && s.markfarg <= 23)
+    if (dodlig(s.markfarg))
         s.bryt = 1;  // the frame still runs to its end
     svans(s);
     ritapeng(s);

@@ -13,7 +13,7 @@ bool placerapeng(machine::Pc& pc, spel& s)
             return false;  // mended: no endless search
         s.pengx = static_cast<i16>(pc.random(40) * 8);
         s.pengy = static_cast<i16>(pc.random(25) * 8);
-        if (lasfarg(s.vga, s.pengx, s.pengy) != 0)
+        if (!ledig(lasfarg(s.vga, s.pengx, s.pengy)))
             continue;
         if (s.pengx == s.slemx[0] && s.pengy == s.slemy[0])
             continue;
@@ -48,7 +48,7 @@ void at(machine::Pc& pc, spel& s)
         }
         s.pengx = static_cast<i16>(pc.random(40) * 8);
         s.pengy = static_cast<i16>(pc.random(25) * 8);
-        if (lasfarg(s.vga, s.pengx, s.pengy) == 0)
+        if (ledig(lasfarg(s.vga, s.pengx, s.pengy)))
             break;
     }
     if (vaxer)

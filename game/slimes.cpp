@@ -3,22 +3,6 @@
 
 namespace game {
 
-bool finnsfri(const spel& s, const i16* uteslutx, const i16* utesluty, int antal)
-{
-    for (i16 y = 0; y < 200; y += 8)
-        for (i16 x = 0; x < 320; x += 8) {
-            if (lasfarg(s.vga, x, y) != 0)
-                continue;
-            bool ute = false;
-            for (int n = 0; n < antal; n++)
-                if (x == uteslutx[n] && y == utesluty[n])
-                    ute = true;
-            if (!ute)
-                return true;
-        }
-    return false;
-}
-
 bool placeraslem(machine::Pc& pc, spel& s)
 {
     for (int i = 0; i < 2; i++) {
@@ -28,7 +12,7 @@ bool placeraslem(machine::Pc& pc, spel& s)
                 return false;
             s.slemx[i] = static_cast<i16>(pc.random(40) * 8);
             s.slemy[i] = static_cast<i16>(pc.random(25) * 8);
-            if (lasfarg(s.vga, s.slemx[i], s.slemy[i]) != 0)
+            if (!ledig(lasfarg(s.vga, s.slemx[i], s.slemy[i])))
                 continue;
             if (s.slemx[i] == startx && s.slemy[i] == starty)
                 continue;
@@ -46,7 +30,7 @@ void flyttaslem(machine::Pc& pc, spel& s, int i)
         s.tempx = static_cast<i16>(s.slemx[i] + 8 * pc.random(3) - 8);
         s.tempy = static_cast<i16>(s.slemy[i] + 8 * pc.random(3) - 8);
         s.farg = lasfarg(s.vga, s.tempx, s.tempy);
-    } while (s.farg != 0);
+    } while (!ledig(s.farg));
     s.slemx[i] = s.tempx;
     s.slemy[i] = s.tempy;
     s.slemframe = static_cast<i16>(pc.random(3));

@@ -29,3 +29,9 @@ inline u8 lasfarg(const unsigned char* vga, i16 x, i16 y)
 {
     return vga[static_cast<u16>(y * 320 + x + 1284)];
 }
+
+// The classes of a probed colour. The head dies on dodlig and eats pengfarg and
+// passes every other colour; placements and slime moves take only ledig.
+inline bool ledig(u8 farg) { return farg == 0; }
+inline bool dodlig(u8 farg) { return farg >= 1 && farg <= 23; }
+inline bool pengfarg(u8 farg) { return farg >= 48 && farg <= 54; }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "graphics/cells.h"
+
 namespace bot {
 
 namespace {
@@ -11,14 +13,15 @@ constexpr int dy[5] = {0, -8, 0, 8, 0};
 
 int turn(int rikt, int by) { return (rikt + by + 3) % 4 + 1; }
 
-unsigned char centre(const machine::HeadlessPc& pc, int x, int y)
+// Off the board counts as deadly: the bot keeps the head on it.
+u8 centre(const machine::HeadlessPc& pc, int x, int y)
 {
     if (x < 0 || x > 312 || y < 0 || y > 192)
         return 1;
-    return pc.pixel(x + 4, y + 4);
+    return lasfarg(pc.screen(), static_cast<i16>(x), static_cast<i16>(y));
 }
 
-bool safe(unsigned char c) { return c == 0 || (c >= 48 && c <= 54); }
+bool safe(u8 c) { return ledig(c) || pengfarg(c); }
 
 }  // namespace
 
@@ -28,9 +31,8 @@ void Player::look(const machine::HeadlessPc& pc)
     int mx = -1, my = -1, best = 1 << 30;
     for (int y = 8; y < 192; y += 8)
         for (int x = 8; x < 312; x += 8) {
-            unsigned char c = centre(pc, x, y);
             int d = std::abs(x - x_) + std::abs(y - y_);
-            if (c >= 48 && c <= 54 && d < best)
+            if (pengfarg(centre(pc, x, y)) && d < best)
                 best = d, mx = x, my = y;
         }
     int choice = 0, score = 1 << 30;

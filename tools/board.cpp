@@ -19,7 +19,7 @@ Board start_up_board(std::span<const std::uint8_t> picture_file, std::span<const
     for (int k = 0; k < 8; ++k)
         hamtablock(pc.screen(), k, board.strip);
     ritabana(pc, banfil, board.strip.block, pc.frame_buffer());
-    board.screen.assign(pc.screen(), pc.screen() + 64000);
+    board.screen.assign(pc.screen(), pc.screen() + machine::frame_buffer_size);
     board.dac = pc.dac();
     return board;
 }

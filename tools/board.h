@@ -12,10 +12,10 @@
 namespace picture {
 
 struct Board {
-    std::vector<std::uint8_t> screen;  // the 64,000 shown bytes
+    std::vector<std::uint8_t> screen;  // the whole frame buffer: 65,536 bytes, the first 64,000 shown
     machine::Dac dac{};                // as loaded: 6-bit components, register 255 untouched
     sprites strip{};
-    std::uint8_t probe(int x, int y) const { return screen[static_cast<std::size_t>((y + 4) * 320 + x + 4)]; }
+    std::uint8_t probe(int x, int y) const { return lasfarg(screen.data(), static_cast<i16>(x), static_cast<i16>(y)); }
 };
 
 // Either file may be empty: the game then runs on what the loader and the

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int start_x = 8, start_y = 104;  // the head starts here, heading right
 
-bool deadly(int c) { return c >= 1 && c <= 23; }
-bool money(int c) { return c >= 48 && c <= 54; }
+bool deadly(int c) { return dodlig(static_cast<u8>(c)); }
+bool money(int c) { return pengfarg(static_cast<u8>(c)); }
 
 std::string cell_name(int x, int y) { return "column " + std::to_string(x / 8) + ", row " + std::to_string(y / 8); }
 

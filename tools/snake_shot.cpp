@@ -40,7 +40,7 @@ picture::Board game_frame(const std::filesystem::path& dir, long n)
     long frame = 0;
     pc.on_retrace([&](const machine::HeadlessPc& p) {
         if (++frame == n) {
-            board.screen.assign(p.screen(), p.screen() + 64000);
+            board.screen.assign(p.screen(), p.screen() + machine::frame_buffer_size);
             board.dac = p.dac();
         }
     });

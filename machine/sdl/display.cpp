@@ -65,12 +65,6 @@ int Display::take_code()
     return buffer_.take();
 }
 
-void Display::clear_keys()
-{
-    std::lock_guard lock(keys_mutex_);
-    buffer_.clear();
-}
-
 void Display::run(std::string title)
 {
     auto report = [this](std::string error, std::string renderer) {
@@ -147,7 +141,6 @@ void Display::loop(Window& window)
                     window.toggle_fullscreen();
                     break;  // the window's key: the game never sees it
                 }
-                presses_.fetch_add(1);
                 typematic.press(key, now_ns());
                 push(pc_keystroke(usage_of(key), modifiers_from(e.key.keysym.mod)));
                 break;

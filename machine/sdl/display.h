@@ -32,9 +32,7 @@ public:
     // Game thread: the BIOS keyboard buffer the events fill.
     bool key_waiting();
     int take_code();          // -1 when nothing waits
-    void clear_keys();
-    long key_presses() const { return presses_.load(); }  // keys gone down so far
-    bool closed() const { return closed_.load(); }         // the window's close was asked for
+    bool closed() const { return closed_.load(); }  // the window's close was asked for
 
     const std::string& renderer_name() const { return renderer_name_; }
 
@@ -46,7 +44,6 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
-    std::atomic<long> presses_{0};
     std::uint32_t wake_event_ = 0;
 
     std::mutex start_mutex_;
