@@ -221,48 +221,6 @@ std::map<int, std::vector<machine::Keystroke>> steer(const std::vector<Cell>& pa
     return out;
 }
 
-namespace {
-
-// Passes everything to the headless PC, and checks and notes every random(n).
-class Tap final : public machine::Pc {
-public:
-    Tap(machine::HeadlessPc& pc, std::vector<std::pair<int, int>>& draws, std::size_t scripted)
-        : pc_(pc), draws_(draws), scripted_(scripted)
-    {
-    }
-
-    void set_mode(int mode) override { pc_.set_mode(mode); }
-    void set_dac(int reg, int red, int green, int blue) override { pc_.set_dac(reg, red, green, blue); }
-    unsigned char* frame_buffer() override { return pc_.frame_buffer(); }
-    unsigned char read_input_status() override { return pc_.read_input_status(); }
-    void delay(int ms) override { pc_.delay(ms); }
-    int kbhit() override { return pc_.kbhit(); }
-    int getch() override { return pc_.getch(); }
-    void randomize() override { pc_.randomize(); }
-    int random(int n) override
-    {
-        const int v = pc_.random(n);
-        if (draws_.size() < scripted_ && (v < 0 || v >= n))
-            ADD_FAILURE() << "scripted draw " << draws_.size() << " is " << v << " but the game asked for random(" << n << ")";
-        draws_.emplace_back(n, v);
-        return v;
-    }
-    void write_text(std::string_view text) override { pc_.write_text(text); }
-    std::unique_ptr<machine::DataFile> open_data_file(const char* name) override { return pc_.open_data_file(name); }
-
-protected:
-    // The tone of divisor d is 1193181 / d Hz, and sound() of that tone gives d back.
-    void speaker_on(unsigned divisor) override { pc_.sound(static_cast<int>(machine::pit_clock_hz / divisor)); }
-    void speaker_off() override { pc_.nosound(); }
-
-private:
-    machine::HeadlessPc& pc_;
-    std::vector<std::pair<int, int>>& draws_;
-    std::size_t scripted_;
-};
-
-}  // namespace
-
 void Game::run()
 {
     install(pc, picture, rows);
@@ -286,8 +244,9 @@ void Game::run()
             for (auto key : next->second)
                 pc.type(key);
     });
-    Tap tap(pc, draws, random.values.size());
-    game::run(tap);
+    game::run(pc);
+    for (const auto& m : pc.misfits())
+        ADD_FAILURE() << "scripted draw " << m.draw << " is " << m.value << " but the game asked for random(" << m.n << ")";
 }
 
 Frame Game::board() const

@@ -122,10 +122,10 @@ public:
 
     machine::HeadlessPc pc;
     std::vector<Frame> frames;                  // frames[k - 1]: the buffer at frame k's retrace
-    std::vector<std::pair<int, int>> draws;     // (n, value) of every random(n), in order
 
     const Frame& frame(int k) const { return frames.at(static_cast<std::size_t>(k - 1)); }
     int frame_count() const { return static_cast<int>(pc.retraces_seen()); }
+    std::size_t draws() const { return static_cast<std::size_t>(pc.random_draws()); }  // random(n) calls so far
     int score() const { return fixture::score(pc); }
     Frame board() const;  // the picture with the walls drawn over it: the screen before frame 1
 };

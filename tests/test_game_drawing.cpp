@@ -42,7 +42,7 @@ TEST(GameDrawing, EverySpriteIsDrawnPixelForPixelAsTheStripShowsIt)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     const Cell pocket0{fixture::pocket0_x, fixture::pocket0_y}, pocket1{fixture::pocket1_x, fixture::pocket1_y};
     const struct {
         int frame;

@@ -33,7 +33,7 @@ TEST(GameEdges, TheRingStartsWithTheStartCellSoEarlyGrowthErasesNothingElse)
         g.press(c.eat_frame + 1, keys::esc);
         g.run();
         ASSERT_EQ(g.frame_count(), c.eat_frame + 1);
-        EXPECT_EQ(g.draws.size(), g.random.values.size());
+        EXPECT_EQ(g.draws(), g.random.values.size());
         // The extra erase falls on (8, 104), blank since frame 1: only the head and the money change.
         EXPECT_EQ(fixture::changed(g.frame(c.eat_frame), g.frame(c.eat_frame + 1)), (std::set<Cell>{c.new_head, c.money}))
             << "eaten in frame " << c.eat_frame;
@@ -50,7 +50,7 @@ TEST(GameEdges, WithoutABorderTheHeadLeavesTheRightEdgeAndComesBackOnePixelRowLo
     g.run();
 
     ASSERT_EQ(g.frame_count(), 40);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(fixture::cell_colour(g.frame(38), 312, 104), colour::segment);
     for (int k : {39, 40}) {
         const Frame& f = g.frame(k);
@@ -73,7 +73,7 @@ TEST(GameEdges, WithoutABorderTheHeadLeavesTheTopThroughTheHiddenBytes)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 24);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(fixture::cell_colour(g.frame(22), 80, 0), colour::segment);
     // (80, -8) starts at offset 63,056: rows 197..199 of the screen, then the hidden bytes.
     const Frame& f = g.frame(23);
@@ -121,7 +121,7 @@ TEST(GameEdges, ASlimeOnAnEdgeProbesAndStepsWhereTheOffsetsWrap)
         g.press(1, keys::esc);
         g.run();
         ASSERT_EQ(g.frame_count(), 1) << c.name;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << c.name;
         const Cell to = c.probed ? c.from : Cell{c.from.x + c.dx, c.from.y + c.dy};
         EXPECT_EQ(fixture::cell_colour(g.frame(1), to.x, to.y), colour::slime[1]) << c.name;
         if (!c.probed) {
@@ -191,10 +191,10 @@ TEST(GameEdges, TheSnakeStopsGrowingAtNinetyNineButMoneyStillSoundsScoresAndMove
     g.run();
 
     ASSERT_EQ(g.frame_count(), frames);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(g.score(), 100);
     const auto sounds = fixture::events(g.pc, machine::HeadlessPc::Kind::sound);
-    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const auto& e) { return e.a == 596; }), 100);
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const auto& e) { return e.divisor == 596; }), 100);
     for (int k = 1; k <= frames; ++k) {
         // Money number i (0-based, in frame i + 2) finds lengd min(i + 1, 99) and grows
         // the snake lengd frames later, unless lengd is already 99.
@@ -235,8 +235,8 @@ TEST(GameEdges, AStartUpPlacementNoCellCanPassEndsTheGameBeforeItsFirstFrame)
         EXPECT_EQ(g.pc.console_text(), "Your Score: 0\n") << c.name;
         const auto sounds = fixture::events(g.pc, machine::HeadlessPc::Kind::sound);
         ASSERT_EQ(sounds.size(), 3u) << c.name << ": the jingle alone";
-        EXPECT_EQ(sounds[0].a, 1491);
-        EXPECT_EQ(sounds[2].a, 1835);
+        EXPECT_EQ(sounds[0].divisor, 1491);
+        EXPECT_EQ(sounds[2].divisor, 1835);
         EXPECT_EQ(g.pc.dac()[7], (machine::Rgb{63, 31, 0}));
     }
 }
@@ -255,8 +255,8 @@ TEST(GameEdges, ARePlacementNoCellCanPassLeavesTheMoneyAndEndsTheGameAfterThatFr
     EXPECT_EQ(fixture::cell_colour(g.frame(2), 24, 104), colour::money[1]);  // drawn over the head
     const auto sounds = fixture::events(g.pc, machine::HeadlessPc::Kind::sound);
     ASSERT_GE(sounds.size(), 3u);
-    EXPECT_EQ(sounds[sounds.size() - 3].a, 1491);
-    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const auto& e) { return e.a == 596; }), 1);
+    EXPECT_EQ(sounds[sounds.size() - 3].divisor, 1491);
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const auto& e) { return e.divisor == 596; }), 1);
     EXPECT_EQ(g.pc.console_text(), "Your Score: 1\n");
 }
 
@@ -284,7 +284,7 @@ TEST(GameEdges, APlacementThatFindsItsCellAfterManyMissesDrawsExactlyAsBefore)
         g.run();
 
         ASSERT_EQ(g.frame_count(), 3) << cases[where];  // the head dies on the wall at (32, 104)
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << cases[where];
+        EXPECT_EQ(g.draws(), g.random.values.size()) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(1), 24, 104), colour::money[0]) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 8, 104), colour::slime[0]) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 200, 160), colour::money[1]) << cases[where];

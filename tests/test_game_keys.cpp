@@ -35,7 +35,7 @@ TEST(GameKeys, TheFrameInWhichEscIsTakenRunsToItsEndAndItsMoneyCounts)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(g.pc.console_text(), "Your Score: 1\n");
     EXPECT_EQ(fixture::cell_colour(g.frame(2), 200, 160), colour::money[1]);
 }

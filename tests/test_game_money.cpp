@@ -32,7 +32,7 @@ TEST(GameMoney, PlacementKeepsOffBothSlimesAndTheStartCellByPositionAndOffNonZer
     g.run();
 
     ASSERT_EQ(g.frame_count(), 1);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(fixture::cells_of(g.frame(1), colour::money[0]), (std::set<Cell>{{168, 96}}));
     EXPECT_EQ(fixture::cells_of(g.frame(1), colour::slime[0]), (std::set<Cell>{{160, 96}, {176, 96}}));
 }
@@ -45,7 +45,7 @@ TEST(GameMoney, CyclesZeroOneTwoOneAndKeepsItsCycleAtTheNewCellAfterAnEat)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 10);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(g.score(), 1);
     EXPECT_EQ(at(g, 1, {24, 104}), colour::money[0]);
     EXPECT_EQ(at(g, 2, {24, 104}), colour::segment);  // the head is drawn over the money it eats
@@ -64,7 +64,7 @@ TEST(GameMoney, OnTheHeadsFirstCellItIsNotEatenInFrameOneButDrawnOverTheHead)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 6);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(g.score(), 0);
     // Frame 2's tail erase falls on the money's cell; the money is drawn after it.
     for (int k = 1; k <= 6; ++k)
@@ -83,7 +83,7 @@ TEST(GameMoney, AnyCentreOf48To54IsEatenAndTheRealMoneyJumpsLeavingItsLastPictur
         g.run();
         const int c = centre;
         ASSERT_EQ(g.frame_count(), 4) << c;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << c;
         EXPECT_EQ(g.score(), 1) << c;
         EXPECT_EQ(at(g, 4, {200, 160}), colour::money[1]) << c;  // as frame 2 drew it, never erased
         EXPECT_EQ(at(g, 3, {208, 160}), colour::money[2]) << c;
@@ -129,7 +129,7 @@ TEST(GameMoney, MoneyFramesInTheStripAreEatenToo)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 17);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(g.score(), 1);
     EXPECT_EQ(at(g, 17, {40, 0}), colour::segment);
     EXPECT_EQ(at(g, 17, {208, 160}), colour::money[cycle(17)]);
@@ -146,7 +146,7 @@ TEST(GameMoney, RePlacementTestsTheCentreAloneSoTheStartCellAndTheHeadsNeighbour
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(at(g, 2, {8, 104}), colour::money[1]);
     EXPECT_EQ(at(g, 3, {8, 104}), colour::money[2]);
     EXPECT_EQ(at(g, 2, pocket0), colour::slime[0]);
@@ -179,7 +179,7 @@ TEST(GameMoney, RePlacementTakesTheStartCellOrACellNextToASlimeOrTheHeadAfterANo
         g.run();
 
         ASSERT_EQ(g.frame_count(), 3) << c.name;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << c.name;
         EXPECT_EQ(g.score(), 1) << c.name;
         EXPECT_EQ(at(g, 2, c.slime0), colour::slime[0]) << c.name;
         EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << c.name;

@@ -17,31 +17,38 @@ constexpr std::int64_t ms = 1'000'000;
 // The divisors of the game's tones: 1,193,181 / f.
 constexpr int hz400 = 2982, hz2000 = 596, hz800 = 1491, hz650 = 1835;
 
+// An event's one number: the mode, the register, the divisor or the ms.
+int value(const HeadlessPc::Event& e)
+{
+    return e.kind == Kind::mode ? e.mode : e.kind == Kind::dac ? e.reg : e.kind == Kind::sound ? e.divisor
+                                                                       : e.kind == Kind::delay ? e.ms : 0;
+}
+
 // Events as (kind, value) with times relative to the first, for comparing stretches of the log.
 struct Step {
     Kind kind;
-    int a;
+    int value;
     std::int64_t at;
     friend bool operator==(const Step&, const Step&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const Step& s)
 {
-    return out << "{kind " << static_cast<int>(s.kind) << ", " << s.a << ", at " << s.at << " ns}";
+    return out << "{kind " << static_cast<int>(s.kind) << ", " << s.value << ", at " << s.at << " ns}";
 }
 
 std::vector<Step> steps(const std::vector<HeadlessPc::Event>& log, std::size_t from, std::size_t to)
 {
     std::vector<Step> out;
     for (std::size_t i = from; i < to && i < log.size(); ++i)
-        out.push_back({log[i].kind, log[i].kind == Kind::nosound ? 0 : log[i].a, log[i].time_ns - log[from].time_ns});
+        out.push_back({log[i].kind, value(log[i]), log[i].time_ns - log[from].time_ns});
     return out;
 }
 
 // Index of the first event of the kind at or after from (log size if none).
-std::size_t find(const std::vector<HeadlessPc::Event>& log, Kind kind, int a, std::size_t from = 0)
+std::size_t find(const std::vector<HeadlessPc::Event>& log, Kind kind, int v, std::size_t from = 0)
 {
     for (std::size_t i = from; i < log.size(); ++i)
-        if (log[i].kind == kind && (kind == Kind::nosound || log[i].a == a))
+        if (log[i].kind == kind && (kind == Kind::nosound || value(log[i]) == v))
             return i;
     return log.size();
 }
@@ -60,21 +67,21 @@ TEST(GamePacing, TheFadesWriteRegisterSevenSixtyFourTimesEachAroundTheGame)
         const auto& dac = log[static_cast<std::size_t>(2 * n)];
         const auto& wait = log[static_cast<std::size_t>(2 * n + 1)];
         const int q = 63 - n;
-        EXPECT_TRUE(dac.kind == Kind::dac && dac.a == 7 && dac.b == q && dac.c == q && dac.d == q) << "step " << n;
-        EXPECT_TRUE(wait.kind == Kind::delay && wait.a == 10) << "step " << n;
+        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q && dac.blue == q) << "step " << n;
+        EXPECT_TRUE(wait.kind == Kind::delay && wait.ms == 10) << "step " << n;
     }
-    EXPECT_TRUE(log[128].kind == Kind::mode && log[128].a == machine::mode_graphics);
+    EXPECT_TRUE(log[128].kind == Kind::mode && log[128].mode == machine::mode_graphics);
     EXPECT_EQ(log[128].time_ns, 640 * ms);
 
     // The fade in is the very last thing, after the score line.
     const std::size_t text = find(log, Kind::text, 0);
     ASSERT_EQ(log.size(), text + 1 + 128);
-    EXPECT_TRUE(log[text - 1].kind == Kind::mode && log[text - 1].a == machine::mode_text);
+    EXPECT_TRUE(log[text - 1].kind == Kind::mode && log[text - 1].mode == machine::mode_text);
     for (int q = 0; q < 64; ++q) {
         const auto& dac = log[text + 1 + static_cast<std::size_t>(2 * q)];
         const auto& wait = log[text + 2 + static_cast<std::size_t>(2 * q)];
-        EXPECT_TRUE(dac.kind == Kind::dac && dac.a == 7 && dac.b == q && dac.c == q / 2 && dac.d == 0) << "step " << q;
-        EXPECT_TRUE(wait.kind == Kind::delay && wait.a == 5) << "step " << q;
+        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q / 2 && dac.blue == 0) << "step " << q;
+        EXPECT_TRUE(wait.kind == Kind::delay && wait.ms == 5) << "step " << q;
     }
     EXPECT_EQ(g.pc.dac()[7], (machine::Rgb{63, 31, 0}));
 }
@@ -90,10 +97,10 @@ TEST(GamePacing, StartUpLoadsThePaletteAndDrawsNothingTimedBeforeTheFirstFrame)
     // After the mode set: registers 0..254 once each, in order, then frame 1's delay.
     for (int reg = 0; reg < 255; ++reg) {
         const auto& e = log.at(static_cast<std::size_t>(129 + reg));
-        EXPECT_TRUE(e.kind == Kind::dac && e.a == reg) << "register " << reg;
+        EXPECT_TRUE(e.kind == Kind::dac && e.reg == reg) << "register " << reg;
     }
     const auto& first = log.at(129 + 255);
-    EXPECT_TRUE(first.kind == Kind::delay && first.a == 69);
+    EXPECT_TRUE(first.kind == Kind::delay && first.ms == 69);
     EXPECT_TRUE(machine::vga::in_retrace(first.time_ns));
     EXPECT_LT(first.time_ns, 640 * ms + machine::vga::period_ns + machine::vga::retrace_ns);
 }
@@ -130,7 +137,7 @@ TEST(GamePacing, EveryFrameIsFiveRetracePeriodsEndingInAClickAndTheEatToneRunsIn
         if (k == 3) {
             ASSERT_EQ(between.size(), 1u);
             EXPECT_EQ(between[0].kind, Kind::sound);
-            EXPECT_EQ(between[0].a, hz2000);
+            EXPECT_EQ(between[0].value, hz2000);
             EXPECT_LT(log[at + 3].time_ns, retraces[3]);
         } else {
             EXPECT_TRUE(between.empty()) << "after frame " << k;

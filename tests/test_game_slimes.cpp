@@ -42,7 +42,7 @@ TEST(GameSlimes, WipeEveryCellTheyLeaveAndMayEnterACellWhoseCentreAloneIsZero)
     EXPECT_EQ(at(g, 1, {216, 80}), -1);  // still the picture
     EXPECT_EQ(at(g, 2, {208, 80}), 0);
     EXPECT_EQ(at(g, 2, {216, 80}), colour::slime[2]);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
 }
 
 TEST(GameSlimes, RetryBothOffsetsFromTheirOwnCellUntilTheCandidateCentreIsZero)
@@ -57,7 +57,7 @@ TEST(GameSlimes, RetryBothOffsetsFromTheirOwnCellUntilTheCandidateCentreIsZero)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(at(g, 1, {200, 88}), colour::slime[2]);
     EXPECT_EQ(at(g, 1, {200, 80}), 0);
     EXPECT_EQ(at(g, 1, {208, 80}), colour::wall);
@@ -83,7 +83,7 @@ TEST(GameSlimes, ASlimeWithEveryNeighbourBlockedStaysAndShowsARandomFrame)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(at(g, k, pocket1), colour::slime[frames[k - 1]]) << "frame " << k;
 }
@@ -129,7 +129,7 @@ TEST(GameSlimes, TwoSlimesPlacedOnOneCell)
         g.press(2, keys::esc);
         g.run();
         ASSERT_EQ(g.frame_count(), 2) << c.name;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << c.name;
         for (auto [cell, want] : c.frame1)
             EXPECT_EQ(at(g, 1, cell), want) << c.name << ", frame 1 at " << cell;
         for (auto [cell, want] : c.frame2)
@@ -149,7 +149,7 @@ TEST(GameSlimes, ApartNeitherStepsOntoTheOthersCellWhileItShowsANonZeroCentre)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(fixture::cells_of(g.frame(1), colour::slime[0]), (std::set<Cell>{{168, 96}, {176, 96}}));
     EXPECT_EQ(fixture::cells_of(g.frame(2), colour::slime[0]), (std::set<Cell>{{168, 104}, {176, 96}}));
 }
@@ -164,7 +164,7 @@ TEST(GameSlimes, ASpriteFrameWithAZeroCentreLetsTheOtherSlimeOntoItsCell)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 1);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(at(g, 1, {168, 96}), colour::slime[2]);
     EXPECT_EQ(at(g, 1, {160, 96}), 0);
     EXPECT_EQ(at(g, 1, {176, 96}), 0);
@@ -181,7 +181,7 @@ TEST(GameSlimes, MayStepOntoTheMoneyOnlyBeforeItIsFirstDrawn)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(at(g, 1, {200, 80}), colour::money[0]);  // drawn over the slime
     EXPECT_EQ(at(g, 2, {200, 80}), colour::money[1]);
     EXPECT_EQ(at(g, 2, {208, 80}), colour::slime[0]);
@@ -200,7 +200,7 @@ TEST(GameSlimes, PlacementSkipsNonZeroCentresAndTheStartCellOnlySoTheHeadCanDieI
     g.run();
 
     ASSERT_EQ(g.frame_count(), 1);  // slime 1's frame 1 (colour 4) kills
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(at(g, 1, {16, 104}), colour::segment);
     EXPECT_EQ(at(g, 1, {24, 104}), colour::money[0]);
     EXPECT_EQ(g.score(), 0);

@@ -29,7 +29,7 @@ TEST(GameSnake, FirstFrameDrawsTheHeadAtSixteenAndOnlyWipesTheStartCell)
     EXPECT_EQ(fixture::cells_of(f, colour::segment), (std::set<Cell>{{16, 104}}));
     EXPECT_EQ(fixture::cell_colour(f, 8, 104), 0);
     EXPECT_EQ(fixture::changed(g.board(), f), (std::set<Cell>{{8, 104}, {16, 104}, {200, 160}, pocket0, pocket1}));
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
 }
 
 TEST(GameSnake, RunsStraightOneCellAFrameAndDiesOnTheWallItIsDrawnOver)
@@ -112,7 +112,7 @@ TEST(GameSnake, EachMoneyShowsAsOneMoreCellLengdFramesAfterItWasEaten)
         }
         ASSERT_EQ(g.frame_count(), frames) << name;
         EXPECT_EQ(g.score(), static_cast<int>(eats.size())) << name;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << name;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << name;
         for (int k = 1; k <= frames; ++k) {
             // The i-th money (0-based) finds lengd i + 1 and takes effect that many frames later.
             int shown = 1;
@@ -137,7 +137,7 @@ TEST(GameSnake, TheGrowthFramesEraseFallsOnTheCellErasedBeforeTheMoneyWhateverSt
     g.run();
 
     ASSERT_EQ(g.frame_count(), 5);
-    EXPECT_EQ(g.draws.size(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random.values.size());
     EXPECT_EQ(fixture::cells_of(g.frame(3), colour::slime[0]), (std::set<Cell>{{16, 112}, pocket1}));
     EXPECT_EQ(fixture::cells_of(g.frame(4), colour::slime[0]), (std::set<Cell>{pocket1}));  // wiped by the tail
     EXPECT_EQ(fixture::cell_colour(g.frame(4), 16, 104), 0);
@@ -225,7 +225,7 @@ TEST(GameSnake, TheHeadPassesDiesOrEatsByTheColourAtTheCentreOfTheCellItEnters)
         g.press(3, keys::esc);
         g.run();
         const int centre = c.centre;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << "centre " << centre;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << "centre " << centre;
         ASSERT_EQ(g.frame_count(), c.outcome == Entered::dies ? 2 : 3) << "centre " << centre;
         EXPECT_EQ(g.score(), c.outcome == Entered::eats ? 1 : 0) << "centre " << centre;
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 24, 104), colour::segment) << "centre " << centre;
@@ -290,7 +290,7 @@ TEST(GameSnake, TheGrowthEraseCutsAGapInABodyThatCameBackAndTheHeadPassesTheGap)
             continue;
         }
         ASSERT_EQ(g.frame_count(), frames);
-        EXPECT_EQ(g.draws.size(), g.random.values.size());
+        EXPECT_EQ(g.draws(), g.random.values.size());
         EXPECT_EQ(g.score(), 4);
         EXPECT_EQ(shown(18), (std::set<Cell>{{88, 112}, e, {88, 96}, {80, 96}}));
         // Frame 19: five cells long, but E between (88, 96) and (88, 112) is blank.

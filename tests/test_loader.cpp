@@ -88,8 +88,8 @@ TEST(Loader, ARunAcross64000EndsInTheHiddenBytesAndTheMarkerFollows)
     EXPECT_EQ(pc.screen()[64010], 0);
     auto writes = dac_writes(pc);
     ASSERT_EQ(writes.size(), 1u);  // the file ends after one entry
-    EXPECT_EQ(writes[0].a, 0);
-    EXPECT_EQ(writes[0].b, 10);
+    EXPECT_EQ(writes[0].reg, 0);
+    EXPECT_EQ(writes[0].red, 10);
 }
 
 TEST(Loader, CodesEndingExactlyAt64000StopThere)
@@ -98,7 +98,7 @@ TEST(Loader, CodesEndingExactlyAt64000StopThere)
     load(pc, file(zeros(64000), Bytes{12, 4, 8, 12}));
     auto writes = dac_writes(pc);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ((std::array{writes[0].b, writes[0].c, writes[0].d}), (std::array{1, 2, 3}));
+    EXPECT_EQ((std::array{writes[0].red, writes[0].green, writes[0].blue}), (std::array{1, 2, 3}));
 }
 
 TEST(Loader, FirstTwelveAfterTheImageIsTheMarker)
@@ -108,7 +108,7 @@ TEST(Loader, FirstTwelveAfterTheImageIsTheMarker)
     load(pc, file(zeros(64000), rest));
     auto writes = dac_writes(pc);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ((std::array{writes[0].b, writes[0].c, writes[0].d}), (std::array{3, 4, 5}));
+    EXPECT_EQ((std::array{writes[0].red, writes[0].green, writes[0].blue}), (std::array{3, 4, 5}));
 }
 
 TEST(Loader, PaletteIsDividedBy4AndRegister255IsNeverLoaded)
@@ -122,13 +122,13 @@ TEST(Loader, PaletteIsDividedBy4AndRegister255IsNeverLoaded)
     auto writes = dac_writes(pc);
     ASSERT_EQ(writes.size(), 255u);
     for (int i = 0; i < 255; ++i) {
-        EXPECT_EQ(writes[static_cast<std::size_t>(i)].a, i);
-        EXPECT_EQ(writes[static_cast<std::size_t>(i)].b, values[i % 6] / 4);
+        EXPECT_EQ(writes[static_cast<std::size_t>(i)].reg, i);
+        EXPECT_EQ(writes[static_cast<std::size_t>(i)].red, values[i % 6] / 4);
     }
-    EXPECT_EQ(writes[0].b, 63);  // 255 / 4
-    EXPECT_EQ(writes[0].c, 32);  // 128 / 4
-    EXPECT_EQ(writes[0].d, 1);   // 7 / 4
-    EXPECT_EQ(writes[1].d, 0);   // 3 / 4
+    EXPECT_EQ(writes[0].red, 63);  // 255 / 4
+    EXPECT_EQ(writes[0].green, 32);  // 128 / 4
+    EXPECT_EQ(writes[0].blue, 1);   // 7 / 4
+    EXPECT_EQ(writes[1].blue, 0);   // 3 / 4
     EXPECT_EQ(pc.dac()[255], (machine::Rgb{0, 0, 0}));
 }
 

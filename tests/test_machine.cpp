@@ -121,6 +121,21 @@ TEST(Random, SameSeedSameSequenceAndScriptedValuesComeFirst)
         ASSERT_EQ(a.random(40), b.random(40));
 }
 
+TEST(Random, AScriptedValueThatDoesNotFitItsDrawIsNotedAndPassedOn)
+{
+    HeadlessPc pc;
+    pc.script_random({3, 40, 2});
+    EXPECT_EQ(pc.random(3), 3);
+    EXPECT_EQ(pc.random(40), 40);
+    EXPECT_EQ(pc.random(3), 2);
+    ASSERT_EQ(pc.misfits().size(), 2u);
+    EXPECT_EQ(pc.misfits()[0].draw, 0);
+    EXPECT_EQ(pc.misfits()[0].n, 3);
+    EXPECT_EQ(pc.misfits()[1].draw, 1);
+    EXPECT_EQ(pc.misfits()[1].value, 40);
+    EXPECT_EQ(pc.random_draws(), 3);
+}
+
 TEST(KeyboardBuffer, Holds15KeystrokesAndSplitsExtendedKeys)
 {
     machine::KeyboardBuffer buffer;
@@ -218,7 +233,7 @@ TEST(Speaker, DivisorIsIntegerAndLowFrequenciesDoNothing)
     std::vector<int> divisors;
     for (const auto& e : pc.log())
         if (e.kind == HeadlessPc::Kind::sound)
-            divisors.push_back(e.a);
+            divisors.push_back(e.divisor);
     EXPECT_EQ(divisors, (std::vector<int>{596, 62799}));
     EXPECT_EQ(pc.log().back().kind, HeadlessPc::Kind::nosound);
 }

@@ -39,6 +39,15 @@ struct KeyCase {
     int ascii, scan;  // ascii -1: no keystroke
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.key_name << (*c.mods ? " with " : "") << c.mods;
+    if (c.ascii < 0)
+        *out << ": no keystroke";
+    else
+        *out << ": ascii " << c.ascii << ", scan " << c.scan;
+}
+
 class KeyTable : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTable, GivesTheNordicCodePage437Keystroke)
@@ -86,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{K(lshift), "", -1, 0}, KeyCase{K(capslock), "", -1, 0},
         KeyCase{K(rightbracket), "", -1, 0}, KeyCase{K(f13), "", -1, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) {
-        std::string name = std::to_string(info.index) + "_" + info.param.key_name + "_" + info.param.mods;
+        std::string name = std::string(info.param.key_name) + (*info.param.mods ? "_with_" : "") + info.param.mods;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';

@@ -22,8 +22,8 @@ TEST(ShippedData, WholeGamesRunFromTheFadeToTheOrangeScoreLine)
 
         auto modes = fixture::events(pc, HeadlessPc::Kind::mode);
         ASSERT_EQ(modes.size(), 2u) << "seed " << seed;
-        EXPECT_EQ(modes[0].a, machine::mode_graphics);
-        EXPECT_EQ(modes[1].a, machine::mode_text);
+        EXPECT_EQ(modes[0].mode, machine::mode_graphics);
+        EXPECT_EQ(modes[1].mode, machine::mode_text);
         EXPECT_EQ(fixture::events(pc, HeadlessPc::Kind::dac).size(), 64u + 255u + 64u) << "both fades and the whole palette";
         EXPECT_GT(pc.retraces_seen(), 10) << "seed " << seed;
         const int score = fixture::score(pc);

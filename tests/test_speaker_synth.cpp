@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,8 @@ struct ConeCase {
     double db;  // the fundamental's level against 800 Hz's, as the analogue filters give it
 };
 
+void PrintTo(const ConeCase& c, std::ostream* out) { *out << c.hz << " Hz at " << c.db << " dB"; }
+
 class Cone : public ::testing::TestWithParam<ConeCase> {};
 
 // A small speaker: 1st-order roll-off below ~120 Hz, 2nd-order above ~4.3 kHz.
@@ -233,6 +236,21 @@ struct NoteCase {
     int hz;
 };
 
+void PrintTo(const NoteCase& c, std::ostream* out)
+{
+    *out << c.hz << " Hz for " << c.length << " samples from sample " << c.on;
+}
+
+// A sample position as a test name's part: 1000.25 is 1000p25.
+std::string position_name(double at)
+{
+    std::ostringstream out;
+    out << at;
+    std::string name = out.str();
+    std::replace(name.begin(), name.end(), '.', 'p');
+    return name;
+}
+
 class NoteLength : public ::testing::TestWithParam<NoteCase> {};
 
 // The off's effect is what the note lacks against the same tone left on; it is the
@@ -262,7 +280,11 @@ TEST_P(NoteLength, LastsItsLengthToTheSample)
 INSTANTIATE_TEST_SUITE_P(Notes, NoteLength,
                          ::testing::Values(NoteCase{1000, 4800, 800}, NoteCase{1000.25, 4800, 2000},
                                            NoteCase{20000.7, 4800, 650}, NoteCase{777, 960, 650},
-                                           NoteCase{5000, 49, 400}));
+                                           NoteCase{5000, 49, 400}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.hz) + "Hz_" + std::to_string(info.param.length) +
+                                    "_samples_at_" + position_name(info.param.on);
+                         });
 
 // Where a change lands between samples moves its sound by as much.
 TEST(SpeakerSynth, FractionalPositionsMoveTheSoundByFractions)
@@ -318,6 +340,11 @@ struct PitchChange {
     double at;
 };
 
+void PrintTo(const PitchChange& c, std::ostream* out)
+{
+    *out << c.from_hz << " Hz to " << c.to_hz << " Hz at sample " << c.at;
+}
+
 class Phase : public ::testing::TestWithParam<PitchChange> {};
 
 TEST_P(Phase, APitchChangeJumpsNoMoreThanASteadyTone)
@@ -331,7 +358,11 @@ TEST_P(Phase, APitchChangeJumpsNoMoreThanASteadyTone)
 
 INSTANTIATE_TEST_SUITE_P(Changes, Phase,
                          ::testing::Values(PitchChange{2000, 400, 24000.3}, PitchChange{800, 650, 24000.8},
-                                           PitchChange{650, 800, 24017}, PitchChange{400, 2000, 24100.5}));
+                                           PitchChange{650, 800, 24017}, PitchChange{400, 2000, 24100.5}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.from_hz) + "Hz_to_" + std::to_string(info.param.to_hz) +
+                                    "Hz_at_" + position_name(info.param.at);
+                         });
 
 // --- the stream ------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "machine/headless/headless.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "machine/common/data_file.h"
 #include "machine/common/vga_timing.h"
@@ -52,7 +51,7 @@ void HeadlessPc::set_mode(int mode)
     } else {
         dac_ = default_text_dac();
     }
-    record({now_, Kind::mode, mode});
+    record({.time_ns = now_, .kind = Kind::mode, .mode = mode});
 }
 
 void HeadlessPc::set_dac(int reg, int red, int green, int blue)
@@ -60,7 +59,7 @@ void HeadlessPc::set_dac(int reg, int red, int green, int blue)
     dac_[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
                                                  static_cast<std::uint8_t>(green & 63),
                                                  static_cast<std::uint8_t>(blue & 63)};
-    record({now_, Kind::dac, reg, red, green, blue});
+    record({.time_ns = now_, .kind = Kind::dac, .reg = reg, .red = red, .green = green, .blue = blue});
 }
 
 unsigned char HeadlessPc::read_input_status()
@@ -83,7 +82,7 @@ unsigned char HeadlessPc::read_input_status()
 
 void HeadlessPc::delay(int ms)
 {
-    record({now_, Kind::delay, ms});
+    record({.time_ns = now_, .kind = Kind::delay, .ms = ms});
     if (ms > 0)
         now_ += static_cast<std::int64_t>(ms) * 1'000'000;
 }
@@ -119,10 +118,11 @@ void HeadlessPc::randomize() { gen_.seed(seed_); }
 
 int HeadlessPc::random(int n)
 {
-    ++draws_;
+    const long draw = draws_++;
     if (scripted_next_ < scripted_.size()) {
         int v = scripted_[scripted_next_++];
-        assert(v >= 0 && v < n);
+        if (v < 0 || v >= n)
+            misfits_.push_back({draw, v, n});  // a fault of the script: passed on, for the test to report
         return v;
     }
     return scale_random(gen_.next(), n);
@@ -131,7 +131,7 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
-    record({now_, Kind::text, 0, 0, 0, 0, std::string(text)});
+    record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }
 
 std::unique_ptr<DataFile> HeadlessPc::open_data_file(const char* name)
@@ -145,9 +145,9 @@ std::unique_ptr<DataFile> HeadlessPc::open_data_file(const char* name)
 
 void HeadlessPc::speaker_on(unsigned divisor)
 {
-    record({now_, Kind::sound, static_cast<int>(divisor)});
+    record({.time_ns = now_, .kind = Kind::sound, .divisor = static_cast<int>(divisor)});
 }
 
-void HeadlessPc::speaker_off() { record({now_, Kind::nosound}); }
+void HeadlessPc::speaker_off() { record({.time_ns = now_, .kind = Kind::nosound}); }
 
 }  // namespace machine

@@ -37,13 +37,15 @@ class HeadlessPc final : public Pc {
 public:
     enum class Kind { mode, dac, sound, nosound, delay, text };
 
-    // What the game did, when. mode: a = mode; dac: a = register, b, c, d = r, g, b;
-    // sound: a = timer divisor; delay: a = ms; text: the text.
+    // What the game did, when; only the fields of its kind are set.
     struct Event {
         std::int64_t time_ns;
         Kind kind;
-        int a = 0, b = 0, c = 0, d = 0;
-        std::string text{};
+        int mode = 0;                               // mode
+        int reg = 0, red = 0, green = 0, blue = 0;  // dac: as the game wrote them, unmasked
+        int divisor = 0;                            // sound: the timer's divisor
+        int ms = 0;                                 // delay
+        std::string text{};                         // text
     };
 
     explicit HeadlessPc(std::uint32_t seed = 1);
@@ -72,6 +74,12 @@ public:
     const std::string& console_text() const { return console_; }
     long retraces_seen() const { return retraces_; }
     long random_draws() const { return draws_; }
+    // Scripted values that were not below the n of the random(n) they answered.
+    struct Misfit {
+        long draw;  // 0-based, among all draws
+        int value, n;
+    };
+    const std::vector<Misfit>& misfits() const { return misfits_; }
     int keys_dropped() const { return dropped_; }
 
     // --- the machine ---
@@ -120,6 +128,7 @@ private:
     std::vector<int> scripted_;
     std::size_t scripted_next_ = 0;
     long draws_ = 0;
+    std::vector<Misfit> misfits_;
 
     std::map<std::string, std::vector<unsigned char>> files_;
     std::filesystem::path dir_;
