@@ -1,8 +1,11 @@
 """The pieces the real-time tests and the benchmark share: an Xvfb server of
 their own, crafted data files, the built game run in a temporary directory, its
-window found, shot and closed through the X server, and recorded audio read."""
+window found, shot and closed through the X server, and recorded audio read.
+Every wait is for something to be seen: a window, a colour in it, a line in the
+game's frame log, the process's end; never a fixed sleep."""
 import math
 import os
+import select
 import shutil
 import signal
 import struct
@@ -10,7 +13,8 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, XK, display as xdisplay, protocol
+from Xlib.ext import xtest
 
 # --- crafted boards ---------------------------------------------------------
 
@@ -114,10 +118,13 @@ def snake_binary():
 
 
 class Game:
-    """The built game started in a temporary directory holding the given files."""
+    """The built game started in a temporary directory holding the given files.
+    With log_frames, the game writes the time of each frame it shows (at the
+    retrace that ends it, CLOCK_MONOTONIC ns, as time.monotonic_ns) to a log."""
 
-    def __init__(self, files, display=None, audio_file=None, extra_env=None):
+    def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False):
         self.dir = tempfile.mkdtemp(prefix="snake-real-")
+        self.frame_log = os.path.join(self.dir, "frames.txt") if log_frames else None
         for name, data in files.items():
             if name.endswith("/"):  # a directory where a file is looked for
                 os.mkdir(os.path.join(self.dir, name))
@@ -135,6 +142,8 @@ class Game:
         # In a sanitized build: the GL driver SDL loads and unloads keeps allocations
         # LeakSanitizer cannot even name; leaks of our own are the unit tests' to find.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        if self.frame_log:
+            env["SNAKE_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,
@@ -144,6 +153,28 @@ class Game:
         out, err = self.proc.communicate(timeout=timeout)
         self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
         return self.proc.returncode
+
+    def frames(self):
+        """The times (ns) of the frames shown so far, from the frame log."""
+        try:
+            with open(self.frame_log) as f:
+                lines = f.read().split("\n")
+        except FileNotFoundError:
+            return []
+        return [int(line) for line in lines[:-1] if line and not line.startswith("#")]  # whole lines only
+
+    def wait_for_frames(self, n, timeout=15.0):
+        """Waits until the game has shown n frames; their times (ns)."""
+        end = time.monotonic() + timeout
+        while True:
+            times = self.frames()
+            if len(times) >= n:
+                return times
+            if self.proc.poll() is not None:
+                raise AssertionError("the game ended after %d frames, before %d" % (len(times), n))
+            if time.monotonic() > end:
+                raise AssertionError("%d frames in %.0f s, not %d" % (len(times), timeout, n))
+            time.sleep(0.002)
 
     def kill(self):
         if self.proc.poll() is None:
@@ -187,15 +218,53 @@ class Screen:
             time.sleep(0.01)
         raise AssertionError("no window titled %r appeared" % title)
 
-    def keys(self, window, *names):
-        """Types X key names (by the US layout's keysyms: the physical keys) on the window."""
+    def focus(self, window):
         # No window manager here: give the window the focus ourselves, and put the
         # pointer over it so a focus that reverts to the pointer stays on it too.
         window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
         g = window.get_geometry()
         window.warp_pointer(g.width // 2, g.height // 2)
         self.d.sync()
+
+    def keys(self, window, *names):
+        """Types X key names (by the US layout's keysyms: the physical keys) on the window."""
+        self.focus(window)
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), env=self._env(), check=True)
+
+    def press(self, name):
+        """One key down and up through XTEST on the focused window (see focus); the
+        time (monotonic s) just before the server was given the press."""
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        if not code:
+            raise ValueError("no key for %r" % name)
+        t = time.monotonic()
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+        return t
+
+    def has_colour(self, window, rgb, x=0, y=0, width=None, height=None):
+        """Whether any pixel of the window (or of the given part) is rgb."""
+        g = window.get_geometry()
+        width = g.width - x if width is None else width
+        height = g.height - y if height is None else height
+        raw = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        want = bytes([rgb[2], rgb[1], rgb[0]])
+        at = raw.find(want)
+        while at >= 0:
+            if at % 4 == 0:
+                return True
+            at = raw.find(want, at + 1)
+        return False
+
+    def wait_for_colour(self, window, rgb, timeout=15.0):
+        """Waits until the window shows a pixel of colour rgb; the time (monotonic s)."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.has_colour(window, rgb):
+                return time.monotonic()
+            time.sleep(0.005)
+        raise AssertionError("the window showed no pixel of colour %r in %.0f s" % (rgb, timeout))
 
     def shoot(self, window):
         """The window's pixels: (width, height, rows of (r, g, b))."""
@@ -208,13 +277,15 @@ class Screen:
         return g.width, g.height, rows
 
     def close_window(self, window):
-        """What a window manager sends when its close button is pressed."""
+        """What a window manager sends when its close button is pressed; the time
+        (monotonic s) the server had taken it, so had it on its way to the game."""
         protocols = self.d.intern_atom("WM_PROTOCOLS")
         delete = self.d.intern_atom("WM_DELETE_WINDOW")
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event)
-        self.d.flush()
+        self.d.sync()
+        return time.monotonic()
 
     def _env(self):
         env = dict(os.environ)
@@ -229,14 +300,24 @@ def write_ppm(path, width, height, rows):
             f.write(bytes(c for px in row for c in px))
 
 
-def wait_for_exit(proc, timeout):
-    """Seconds until the process ended, polled each millisecond; None if it did not."""
-    start = time.monotonic()
-    while time.monotonic() - start < timeout:
-        if proc.poll() is not None:
-            return time.monotonic() - start
-        time.sleep(0.001)
-    return None
+def wait_for_exit(proc, timeout, since=None):
+    """Seconds from since (monotonic s; default now) until the process ended,
+    woken by its end itself (a pidfd); None if it did not end within timeout."""
+    start = time.monotonic() if since is None else since
+    if proc.poll() is not None:
+        return time.monotonic() - start
+    fd = os.pidfd_open(proc.pid)
+    try:
+        poller = select.poll()
+        poller.register(fd, select.POLLIN)
+        left = start + timeout - time.monotonic()
+        if not poller.poll(max(0, int(left * 1000))):
+            return None
+        ended = time.monotonic()
+    finally:
+        os.close(fd)
+    proc.poll()
+    return ended - start
 
 
 # --- recorded audio ---------------------------------------------------------
@@ -309,5 +390,7 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
 
 
 def terminate(proc):
+    """SIGTERM, if it still runs; the time (monotonic s) it was sent."""
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
+    return time.monotonic()

@@ -1,16 +1,17 @@
 """The built game for real: under an Xvfb of its own, with crafted data files in
-a temporary directory and SDL's disk audio driver as the sound card."""
+a temporary directory and SDL's disk audio driver as the sound card. Each case
+is a ctest entry of its own (tests/real/CMakeLists.txt)."""
 import os
 import signal
 import statistics
 import tempfile
-import time
 import unittest
 
 import harness as h
 
 SCORE = "Your Score: "
 FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
+ORANGE = (255, 125, 0)    # register 7 at the end of the last fade: DAC (63, 31, 0)
 
 
 def turn_board(direction):
@@ -64,15 +65,13 @@ class RealGame(unittest.TestCase):
         return game
 
     def finish(self, game, window):
-        """Waits for the score line's fade, then a key press ends the final screen."""
-        deadline = time.monotonic() + 15
-        while game.proc.poll() is None and time.monotonic() < deadline:
-            time.sleep(0.3)
-            if time.monotonic() - game.started > 4:
-                try:
-                    self.screen.keys(window, "space")
-                except Exception:
-                    pass
+        """Waits for the score line in its final orange, then a key ends the final
+        screen; the exit status."""
+        self.screen.wait_for_colour(window, ORANGE)
+        for _ in range(5):  # the fade's last step may show a moment before the final wait looks
+            self.screen.keys(window, "space")
+            if h.wait_for_exit(game.proc, 2.0) is not None:
+                break
         return game.wait(10)
 
     def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
@@ -87,9 +86,9 @@ class RealGame(unittest.TestCase):
                 self.assertEqual(game.stdout, SCORE + "%d\n" % score)
 
     def test_the_window_is_4_by_3_and_shows_the_palettes_colours(self):
-        game = self.start(long_board())
+        game = self.start(long_board(), log_frames=True)
         window = self.screen.find_window()
-        time.sleep(2.0)  # past the fade and the loading, into the frames
+        game.wait_for_frames(2)  # frame 1 handed to the window a whole frame ago
         width, height, rows = self.screen.shoot(window)
         h.write_ppm(os.path.join(tempfile.gettempdir(), "snake-real-shot.ppm"), width, height, rows)
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
@@ -102,22 +101,20 @@ class RealGame(unittest.TestCase):
         game.wait(5)
 
     def test_closing_the_window_mid_game_ends_it_at_once_without_the_end(self):
-        game = self.start(long_board())
+        game = self.start(long_board(), log_frames=True)
         window = self.screen.find_window()
-        time.sleep(1.5)
-        self.screen.close_window(window)
-        took = h.wait_for_exit(game.proc, 2.0)
+        game.wait_for_frames(3)
+        took = h.wait_for_exit(game.proc, 2.0, since=self.screen.close_window(window))
         self.assertIsNotNone(took, "still running 2 s after the close")
         self.assertLess(took, 0.100)
         self.assertEqual(game.wait(5), 0)
         self.assertEqual(game.stdout, "")  # no end sequence, no score line
 
     def test_sigterm_mid_game_ends_it_at_once_without_the_end(self):
-        game = self.start(long_board())
+        game = self.start(long_board(), log_frames=True)
         self.screen.find_window()
-        time.sleep(1.5)
-        game.proc.send_signal(signal.SIGTERM)
-        took = h.wait_for_exit(game.proc, 2.0)
+        game.wait_for_frames(3)
+        took = h.wait_for_exit(game.proc, 2.0, since=h.terminate(game.proc))
         self.assertIsNotNone(took, "still running 2 s after SIGTERM")
         self.assertLess(took, 0.100)
         self.assertEqual(game.wait(5), 128 + signal.SIGTERM)
