@@ -2,7 +2,7 @@
 // virtual clock must cost next to nothing, so this is the game's own work.
 #include <benchmark/benchmark.h>
 
-#include "fixture.h"
+#include "boards.h"
 #include "game/game.h"
 #include "machine/common/vga_timing.h"
 
@@ -12,9 +12,9 @@ namespace {
 // circles a 2x2 block on one å a frame, so a game lasts until the Esc that
 // arrives after `frames` frames (or until money placed in its circle has made it
 // too long to circle, which is rare).
-fixture::Picture open_board()
+boards::Picture open_board()
 {
-    fixture::Picture p;
+    boards::Picture p;
     for (int k = 2; k <= 4; ++k)
         p.set(8 * k + 4, 4, 0);
     return p;
@@ -23,7 +23,7 @@ fixture::Picture open_board()
 void whole_game(benchmark::State& state, bool log)
 {
     const auto picture = open_board().pcx();
-    const auto level = fixture::level(fixture::bordered());
+    const auto level = boards::level(boards::bordered());
     const long frames = state.range(0);
     long total = 0;
     for (auto _ : state) {
@@ -49,8 +49,8 @@ void BM_WholeGameLogged(benchmark::State& state) { whole_game(state, true); }
 // Start-up and end sequence alone: the fade, the picture, the walls, the jingle.
 void BM_StartAndEnd(benchmark::State& state)
 {
-    const auto picture = fixture::Picture().pcx();
-    const auto level = fixture::level(fixture::bordered());
+    const auto picture = boards::Picture().pcx();
+    const auto level = boards::level(boards::bordered());
     for (auto _ : state) {
         machine::HeadlessPc pc(1);
         pc.set_logging(false);

@@ -1,4 +1,5 @@
-// Small crafted pictures and levels, and a whole game on the headless PC.
+// A whole game on the headless PC, on the crafted boards of boards.h, and
+// what the tests read of it.
 #pragma once
 
 #include <array>
@@ -9,54 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "boards.h"
 #include "machine/headless/headless.h"
 
 namespace fixture {
 
-// The colours of the plain strip.
-namespace colour {
-inline constexpr unsigned char wall = 1, segment = 2;
-inline constexpr unsigned char slime[3] = {3, 4, 5};
-inline constexpr unsigned char money[3] = {48, 49, 50};
-}  // namespace colour
-
-// A 320x200 picture with its palette (8-bit components), as the encoder sees it.
-struct Picture {
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(64000, 0);
-    std::array<unsigned char, 768> palette{};
-
-    Picture();  // a plain strip: deadly wall (1), segment (2), slimes (3, 4, 5), money (48, 49, 50)
-    void set(int x, int y, unsigned char c) { pixels[static_cast<std::size_t>(y * 320 + x)] = c; }
-    void fill_cell(int x, int y, unsigned char c);  // all 64 pixels of cell (x, y)
-    void sprite(int k, unsigned char c);              // sprite k of the strip in one colour
-    std::vector<unsigned char> pcx() const;           // header, codes, 12, palette
-};
-
-// The RLE codes of a row of pixels, as a standard encoder writes them.
-std::vector<unsigned char> encode(const unsigned char* pixels, std::size_t n);
-
-// A 128-byte header for 320x200x8.
-std::vector<unsigned char> header();
-
-// Level text: rows of 40 characters, each ended with CR LF.
-std::vector<unsigned char> level(const std::vector<std::string>& rows, const char* line_end = "\r\n");
-
-// A level with a wall on every border cell and nothing inside.
-std::vector<std::string> bordered();
-
-// A level without a single wall.
-std::vector<std::string> open_level();
-
-// Sets or clears the wall at cell (x, y), in pixels.
-void wall(std::vector<std::string>& rows, int x, int y, bool on = true);
-
-// The bordered level with two walled-in single cells at the top right, one for
-// each slime: a slime placed there can only stay where it is.
-inline constexpr int pocket0_x = 280, pocket0_y = 16, pocket1_x = 296, pocket1_y = 16;
-std::vector<std::string> pocketed();
-
-// A headless PC holding the picture and level.
-void install(machine::HeadlessPc& pc, const Picture& picture, const std::vector<std::string>& rows);
+// The board builders, shared with the benchmark, under the fixture's names.
+using boards::bordered;
+using boards::encode;
+using boards::header;
+using boards::install;
+using boards::level;
+using boards::open_level;
+using boards::Picture;
+using boards::pocket0_x;
+using boards::pocket0_y;
+using boards::pocket1_x;
+using boards::pocket1_y;
+using boards::pocketed;
+using boards::wall;
+namespace colour = boards::colour;
 
 // Events of one kind from the log.
 std::vector<machine::HeadlessPc::Event> events(const machine::HeadlessPc& pc, machine::HeadlessPc::Kind kind);
