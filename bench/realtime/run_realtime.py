@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The real-time benchmark: the built game plays a scripted board under an Xvfb
 of its own for a while, with SDL's disk audio driver as the sound card, and this
-prints its frame period, CPU use, audio latency and peak memory.
+prints its frame period, CPU use, audio latency and peak memory; then it steers
+the snake round a loop and times each turn key from its press to the first
+frame in the window that shows the turn, against what the DOS PC would take.
 
-    bench/realtime/run_realtime.py [--seconds 20] [--snake build/pengorm]
+    bench/realtime/run_realtime.py [--seconds 20] [--keys 200] [--snake build/pengorm]
 """
 import argparse
 import os
+import random
 import statistics
 import sys
 import tempfile
@@ -16,7 +19,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../../tests/real"))
 import harness as h  # noqa: E402
 
-FRAME_MS = 5 * 14.268123  # five retrace periods
+PERIOD_NS = 14268123      # the VGA's retraces fall on multiples of this, on CLOCK_MONOTONIC
+FRAME_MS = 5 * PERIOD_NS / 1e6  # five retrace periods
+DELAY_MS = 69             # the frame's wait after its retrace; the next frame starts then
+HOST_REFRESH_MS = 1000 / 60
 
 
 def board():
@@ -24,6 +30,111 @@ def board():
     game plays on, drawing the slimes, the head, the tail and the money each frame."""
     b = h.Board()
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+SEGMENT = 31             # the harness board's snake colour
+RED = (255, 0, 0)        # what the latency board shows it as
+
+
+def latency_board():
+    """The harness board with the snake in a colour nothing else has: the head is
+    the only red cell (the snake stays one cell long, it never meets the money)."""
+    b = h.Board()
+    b.palette[SEGMENT] = (252, 0, 0)  # DAC (63, 0, 0)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+class Lanes:
+    """Lines through the cell centres of one row or one column of the window,
+    read back from the X server to find the red head on them."""
+
+    def __init__(self, window):
+        self.window = window
+        g = window.get_geometry()
+        self.width, self.height = g.width, g.height
+
+    def row(self, r):
+        """The columns whose cell in board row r is red at its centre."""
+        y = (8 * r + 4) * self.height // 200
+        raw = self.window.get_image(0, y, self.width, 1, h.X.ZPixmap, 0xFFFFFFFF).data
+        return [c for c in range(40) if self._red(raw, (8 * c + 4) * self.width // 320)]
+
+    def column(self, c, top=6):
+        """The rows from top down whose cell in board column c is red at its centre
+        (the sprite strip in row 0 holds a red segment too)."""
+        x = (8 * c + 4) * self.width // 320
+        y0 = 8 * top * self.height // 200
+        raw = self.window.get_image(x, y0, 1, self.height - y0, h.X.ZPixmap, 0xFFFFFFFF).data
+        return [r for r in range(top, 25) if self._red(raw, (8 * r + 4) * self.height // 200 - y0)]
+
+    @staticmethod
+    def _red(raw, i):
+        return raw[4 * i + 2] == RED[0] and raw[4 * i + 1] == RED[1] and raw[4 * i] == RED[2]
+
+
+# The loop the snake is steered round, turning left at each corner: heading right
+# it turns up at column 13 or just past it, and so on. Far from the slimes' and
+# the money's free area (rows 1..5, columns 20..39), which it never touches.
+RIGHT, UP, LEFT, DOWN = range(4)
+TURN_AT = {RIGHT: 13, UP: 11, LEFT: 5, DOWN: 19}
+
+
+def key_latency(screen, window, trials):
+    """Presses q (turn left) trials times at a random moment of the frame once
+    the head has reached its corner; each press's time and the time its turn
+    first showed in the window (monotonic s)."""
+    lanes = Lanes(window)
+    screen.focus(window)
+    heading, head = RIGHT, (1, 13)  # (column, row): the start cell
+    out = []
+    for _ in range(trials):
+        # Follow the head along its lane to the corner.
+        end = time.monotonic() + 5
+        while True:
+            c, r = head
+            if heading in (RIGHT, LEFT):
+                found = lanes.row(r)
+                if found:
+                    head = (found[0], r)
+            else:
+                found = lanes.column(c)
+                if found:
+                    head = (c, found[0])
+            c, r = head
+            if ((heading == RIGHT and c >= TURN_AT[RIGHT]) or (heading == UP and r <= TURN_AT[UP])
+                    or (heading == LEFT and c <= TURN_AT[LEFT]) or (heading == DOWN and r >= TURN_AT[DOWN])):
+                break
+            if time.monotonic() > end:
+                raise RuntimeError("the head was lost at %s" % (head,))
+        time.sleep(random.uniform(0, FRAME_MS / 1000))  # any moment of a frame
+        pressed = screen.press("q")
+        # The turn shows as the head in the lane beside the old one, on its left.
+        c, r = head
+        lane = {RIGHT: ("row", r - 1), UP: ("column", c - 1), LEFT: ("row", r + 1), DOWN: ("column", c + 1)}[heading]
+        end = pressed + 2
+        while True:
+            looked = time.monotonic()
+            found = lanes.row(lane[1]) if lane[0] == "row" else lanes.column(lane[1])
+            if found:
+                break
+            if looked > end:
+                raise RuntimeError("no turn showed within 2 s of the key")
+        out.append((pressed, looked))
+        heading = (heading + 1) % 4
+        head = (found[0], lane[1]) if lane[0] == "row" else (lane[1], found[0])
+    return out
+
+
+def dos_shown(frames_ns, pressed):
+    """When the DOS PC would show a key pressed then (s): it is read as the next
+    frame starts, 69 ms after a retrace, and shown at that frame's retrace. The
+    frames are this run's, each at its retrace on the VGA's own grid (the log is
+    written a moment after it, later when the host overslept). None past the log."""
+    for t in frames_ns:
+        retrace = (t - t % PERIOD_NS) / 1e9
+        if retrace - (FRAME_MS - DELAY_MS) / 1000 >= pressed:
+            return retrace
+    return None
 
 
 def cpu_seconds(pid):
@@ -48,6 +159,7 @@ def percentile(values, p):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
+    parser.add_argument("--keys", type=int, default=200, help="how many turn keys to time")
     parser.add_argument("--snake", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
     args = parser.parse_args()
     os.environ["SNAKE_BIN"] = args.snake
@@ -71,6 +183,15 @@ def main():
             time.sleep(2.5)
             screen.keys(window, "space")
             status = game.wait(15)
+
+        with h.Game(latency_board(), display=x.name, log_frames=True) as game:
+            window = screen.find_window()
+            game.wait_for_frames(1)
+            presses = key_latency(screen, window, args.keys)
+            game.wait_for_frames(len(game.frames()) + 2)  # the log reaches past the last turn
+            key_frames = game.frames()
+            screen.keys(window, "Escape")
+            h.wait_for_exit(game.proc, 5)
 
     times, notes = [], {}
     with open(frame_log) as f:
@@ -97,6 +218,21 @@ def main():
     print("audio latency           %s ms from a speaker change to its sound leaving SDL (%s late changes)"
           % (notes.get("audio_latency_ms", "?"), notes.get("late_sound_changes", "?")))
     print("peak memory (VmHWM)     %.1f MiB" % (peak / 1024))
+
+    desktop, dos, added = [], [], []
+    for pressed, shown in presses:
+        would = dos_shown(key_frames, pressed)
+        desktop.append(1000 * (shown - pressed))
+        dos.append(1000 * (would - pressed))
+        added.append(1000 * (shown - would))
+    late = sum(1 for a in added if a > HOST_REFRESH_MS)
+    print("key to shown turn       median %.1f ms, p99 %.1f ms (%d keys, pressed at random moments)"
+          % (statistics.median(desktop), percentile(desktop, 99), len(desktop)))
+    print("  the DOS PC's own      median %.1f ms, p99 %.1f ms (read as the next frame starts, shown at its retrace)"
+          % (statistics.median(dos), percentile(dos, 99)))
+    print("  added by the desktop  median %.1f ms, p99 %.1f ms, max %.1f ms; %d over one host refresh (%.1f ms)"
+          % (statistics.median(added), percentile(added, 99), max(added), late, HOST_REFRESH_MS))
+    print("  within one host refresh at p99: %s" % ("yes" if percentile(added, 99) <= HOST_REFRESH_MS else "no"))
 
 
 if __name__ == "__main__":
