@@ -1,4 +1,28 @@
 // The game's state: what the DOS program kept as locals of main, for one run.
+//
+// The game's Swedish names, for a reader without Swedish:
+//   bryt          quit flag ("break")           knapp         the key code read ("button")
+//   huvudx/y      the head's cell ("head")      rikt          direction (riktning)
+//   lengd         the snake's length            pek           pointer into the ring
+//   minnex/y      the ring of past head cells   markfarg      colour under the head
+//   peng          money, the coin               pengt         the coin's animation step
+//   slem          slime                         ...frame      a sprite frame number
+//   bild          picture: the sprites          farg          colour
+//   block         wall sprite                   boll          snake segment ("ball")
+//   ledig         free colour (0)               dodlig        deadly colour (1..23)
+//   pengfarg      money colour (48..54)         lasfarg       read a cell's centre
+//   rita-         draw (ritablock, ritabana)    sudda-        erase (suddablock)
+//   hamta-        fetch (hamtablock)            ladda-        load (laddapcx)
+//   bana          the level ("track")           bildruta      one frame
+//   nyckel        the key step                  vrid          turn: the direction's wrap
+//   huvudsteg     the head's step               vaxa          grow
+//   svans         tail                          at            eat
+//   slutet        the end                       placera-      place
+//   flytta-       move                          finnsfri      "is there a free one"
+//   forsok        attempt                       ute, utesluta out, exclude
+//   antal         count                         gammal        old
+//   textfil       the picture file              banfil        the level file
+//   bokstav       letter (a level byte)         tempx/y       scratch cell
 #pragma once
 
 #include "graphics/cells.h"
