@@ -147,7 +147,8 @@ void Game::run()
     });
     game::run(pc);
     for (const auto& m : pc.misfits())
-        ADD_FAILURE() << "scripted draw " << m.draw << " is " << m.value << " but the game asked for random(" << m.n << ")";
+        ADD_FAILURE() << "scripted draw " << m.draw << " is " << m.value << " but the game asked for random(" << m.n
+                      << ")";
 }
 
 Frame Game::board() const

@@ -20,8 +20,18 @@ constexpr int hz400 = 2982, hz2000 = 596, hz800 = 1491, hz650 = 1835;
 // An event's one number: the mode, the register, the divisor or the ms.
 int value(const HeadlessPc::Event& e)
 {
-    return e.kind == Kind::mode ? e.mode : e.kind == Kind::dac ? e.reg : e.kind == Kind::sound ? e.divisor
-                                                                       : e.kind == Kind::delay ? e.ms : 0;
+    switch (e.kind) {
+    case Kind::mode:
+        return e.mode;
+    case Kind::dac:
+        return e.reg;
+    case Kind::sound:
+        return e.divisor;
+    case Kind::delay:
+        return e.ms;
+    default:
+        return 0;
+    }
 }
 
 // Events as (kind, value) with times relative to the first, for comparing stretches of the log.
@@ -67,7 +77,8 @@ TEST(GamePacing, TheFadesWriteRegisterSevenSixtyFourTimesEachAroundTheGame)
         const auto& dac = log[static_cast<std::size_t>(2 * n)];
         const auto& wait = log[static_cast<std::size_t>(2 * n + 1)];
         const int q = 63 - n;
-        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q && dac.blue == q) << "step " << n;
+        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q && dac.blue == q)
+            << "step " << n;
         EXPECT_TRUE(wait.kind == Kind::delay && wait.ms == 10) << "step " << n;
     }
     EXPECT_TRUE(log[128].kind == Kind::mode && log[128].mode == machine::mode_graphics);
@@ -80,7 +91,8 @@ TEST(GamePacing, TheFadesWriteRegisterSevenSixtyFourTimesEachAroundTheGame)
     for (int q = 0; q < 64; ++q) {
         const auto& dac = log[text + 1 + static_cast<std::size_t>(2 * q)];
         const auto& wait = log[text + 2 + static_cast<std::size_t>(2 * q)];
-        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q / 2 && dac.blue == 0) << "step " << q;
+        EXPECT_TRUE(dac.kind == Kind::dac && dac.reg == 7 && dac.red == q && dac.green == q / 2 && dac.blue == 0)
+            << "step " << q;
         EXPECT_TRUE(wait.kind == Kind::delay && wait.ms == 5) << "step " << q;
     }
     EXPECT_EQ(g.pc.dac()[7], (machine::Rgb{63, 31, 0}));
