@@ -226,12 +226,14 @@ def main():
         dos.append(1000 * (would - pressed))
         added.append(1000 * (shown - would))
     late = sum(1 for a in added if a > HOST_REFRESH_MS)
+    slipped = sum(1 for a in added if a > FRAME_MS / 2)  # read a frame after the DOS PC's
     print("key to shown turn       median %.1f ms, p99 %.1f ms (%d keys, pressed at random moments)"
           % (statistics.median(desktop), percentile(desktop, 99), len(desktop)))
     print("  the DOS PC's own      median %.1f ms, p99 %.1f ms (read as the next frame starts, shown at its retrace)"
           % (statistics.median(dos), percentile(dos, 99)))
     print("  added by the desktop  median %.1f ms, p99 %.1f ms, max %.1f ms; %d over one host refresh (%.1f ms)"
           % (statistics.median(added), percentile(added, 99), max(added), late, HOST_REFRESH_MS))
+    print("  of those, taken a frame later than on DOS: %d; shown late after their frame: %d" % (slipped, late - slipped))
     print("  within one host refresh at p99: %s" % ("yes" if percentile(added, 99) <= HOST_REFRESH_MS else "no"))
 
 
