@@ -202,21 +202,31 @@ class Screen:
         self.d = xdisplay.Display(name)
         self.d.set_error_handler(lambda *args: None)  # a window may vanish while we look at it
 
-    def find_window(self, title="Snake", timeout=10.0):
+    def find_window(self, title="Snake", timeout=10.0, drawn=True):
+        """The game's window once it is shown and (with drawn) something other
+        than black is drawn in it: SDL may replace the first window it maps while
+        it picks a renderer, and only the last one is ever drawn in."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             for w in self.d.screen().root.query_tree().children:
                 try:
                     wm = w.get_wm_name()
                     attrs = w.get_attributes()
+                    if isinstance(wm, bytes):
+                        wm = wm.decode(errors="replace")
+                    if wm and wm.startswith(title) and attrs.map_state == X.IsViewable:
+                        if not drawn or self._drawn(w):
+                            return w
                 except Exception:
-                    continue
-                if isinstance(wm, bytes):
-                    wm = wm.decode(errors="replace")
-                if wm and wm.startswith(title) and attrs.map_state == X.IsViewable:
-                    return w
-            time.sleep(0.01)
-        raise AssertionError("no window titled %r appeared" % title)
+                    continue  # gone while we looked
+            time.sleep(0.005)
+        raise AssertionError("no window titled %r appeared%s" % (title, " with anything drawn" if drawn else ""))
+
+    @staticmethod
+    def _drawn(window):
+        g = window.get_geometry()
+        raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        return any(raw[i::4].strip(b"\0") for i in range(3))  # blue, green, red; the fourth byte is padding
 
     def focus(self, window):
         # No window manager here: give the window the focus ourselves, and put the
