@@ -1,0 +1,74 @@
+"""Writes the fuzzers' seed corpora (fuzz/corpus/TARGET/): small pictures, levels
+and games made with the real-time tests' board maker. Run it with Debian's
+/usr/bin/python3 (which sees python3-xlib) after a change of the input layouts;
+`./run fuzz` grows its own corpus from these in the build tree."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "real"))
+import harness as h  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def sized(b):
+    """A part of a fuzz input: a 3-byte length, then the bytes."""
+    return len(b).to_bytes(3, "little") + b
+
+
+def keys(*events):
+    """(frames after the last key, ascii, scan code) each."""
+    return b"".join(bytes(e) for e in events)
+
+
+def main():
+    with open(os.path.join(HERE, "..", "data", "tovkel02.dat"), "rb") as f:
+        shipped_level = f.read()
+    board = h.Board()
+    board.cell(h.START[0] + 24, h.START[1], h.DEADLY)
+    picture = board.pcx()
+    busy = h.Board()
+    for x in range(0, 320, 16):
+        busy.cell(x, 136, h.MONEY)
+    busy_picture = busy.pcx()
+    image_end = len(picture) - 769
+    lf_level = shipped_level.replace(b"\r\n", b"\n")
+
+    corpus = {
+        "picture": {
+            "board": picture,
+            "busy": busy_picture,
+            "header-only": picture[:128],
+            "cut-in-the-image": picture[:image_end // 2],
+            "no-marker": picture[:image_end],
+            "short-palette": picture[:image_end + 200],
+            "runs-over-the-end": picture[:128] + bytes([255, 7]) * 1100 + b"\x0c" + bytes(768),
+        },
+        "level": {
+            "shipped": shipped_level,
+            "lf": lf_level,
+            "three-lines": shipped_level[:126],
+            "empty": b"",
+        },
+        "game": {
+            "dies": sized(picture) + sized(h.level()) + sized(b"") + b"",
+            "shipped-level-turns": sized(busy_picture) + sized(shipped_level)
+            + sized(keys((3, 113, 0x10), (4, 134, 0x1A), (6, 113, 0x10), (60, 27, 1))) + bytes(range(40)),
+            "lf-level": sized(busy_picture) + sized(lf_level) + sized(keys((1, 0, 0x86), (2, 0, 0x71))) + b"\x07" * 16,
+        },
+        "check": {
+            "board": sized(picture) + h.level(),
+            "shipped-level": sized(busy_picture) + shipped_level,
+            "lf-cut": sized(picture[:image_end]) + lf_level[:500],
+        },
+    }
+    for target, files in corpus.items():
+        d = os.path.join(HERE, "corpus", target)
+        os.makedirs(d, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,447 @@
+"""The built game in the environments a launcher, a user or a broken disk may
+give it, one case a ctest entry: `test_env.py CASE` runs one, `--list` names them.
+
+Each case states how the game must end (as docs/desktop.md says) and within how
+long; the game runs in a session of its own, and nothing of that session may be
+left running afterwards. A sanitized game runs with LeakSanitizer on, with
+tests/env/lsan.supp for what the system libraries keep until exit."""
+import os
+import pwd
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real"))
+import harness as h  # noqa: E402
+
+from Xlib import X  # noqa: E402
+
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+GIB = 1 << 30
+MAGENTA = (252, 0, 252)  # the neutral colour of the boards below
+SHOWN = (255, 0, 255)    # the same through the DAC's 6 bits, widened again
+
+
+def dying_board():
+    """The head dies in frame 3: a game that ends on its own, score 0."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 24, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def long_board():
+    """Nothing ahead of the head for minutes; neutral cells show magenta."""
+    b = h.Board()
+    b.palette[h.NEUTRAL] = MAGENTA
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+# --- running the game -------------------------------------------------------
+
+class Run:
+    """The built game in a directory of its own (readable by anyone, for a run as
+    nobody), in a new session, with the given descriptors closed."""
+
+    def __init__(self, case, files=None, display=None, env=None, close=(), user=None, cwd=None, prepare=None,
+                 in_child=None):
+        self.case = case
+        self.dir = cwd or case.tempdir()
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        if prepare:
+            prepare(self.dir)
+        e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER")}
+        if display:
+            e["DISPLAY"] = display
+        e["SDL_AUDIODRIVER"] = "dummy"
+        e["ASAN_OPTIONS"] = e.get("ASAN_OPTIONS", "") + ":detect_leaks=1"
+        e["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % SUPPRESSIONS
+        e.update(env or {})
+        self.out_path = os.path.join(case.tempdir(), "stdout")
+        self.err_path = os.path.join(case.tempdir(), "stderr")
+        out, err = open(self.out_path, "wb"), open(self.err_path, "wb")
+        account = pwd.getpwnam(user) if user else None
+
+        def child():
+            if account:
+                os.setgroups([])
+                os.setgid(account.pw_gid)
+                os.setuid(account.pw_uid)
+            for fd in close:
+                os.close(fd)
+            if in_child:
+                in_child()
+
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())], cwd=self.dir, env=e,
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                     start_new_session=True, preexec_fn=child)
+        out.close()
+        err.close()
+        case.runs.append(self)
+
+    def wait(self, limit):
+        """The exit status, which must come within limit seconds."""
+        try:
+            self.proc.wait(max(0.0, limit - (time.monotonic() - self.started)))
+        except subprocess.TimeoutExpired:
+            raise Failed("still running after %.0f s" % limit)
+        return self.proc.returncode
+
+    def ended_within(self, limit):
+        took = h.wait_for_exit(self.proc, limit)
+        check(took is not None, "still running %.1f s after it was asked to end" % limit)
+        return self.proc.returncode
+
+    @property
+    def stdout(self):
+        with open(self.out_path, errors="replace") as f:
+            return f.read()
+
+    @property
+    def stderr(self):
+        with open(self.err_path, errors="replace") as f:
+            return f.read()
+
+    def peak_memory_kib(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise Failed("no VmHWM for the game")
+
+
+def session_members(sid):
+    """Processes still in the session the game led, zombies of it included."""
+    out = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == sid and int(entry) != os.getpid():  # field 6 of stat: the session
+            out.append(int(entry))
+    return out
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.runs = []
+        self.dirs = []
+        self.xvfb = None
+        self.screen = None
+
+    def tempdir(self):
+        d = tempfile.mkdtemp(prefix="snake-env-")
+        os.chmod(d, 0o755)
+        self.dirs.append(d)
+        return d
+
+    def display(self):
+        if not self.xvfb:
+            self.xvfb = h.Xvfb()
+            self.screen = h.Screen(self.xvfb.name)
+        return self.xvfb.name
+
+    def windows(self, count, timeout=15.0):
+        """The game's viewable windows, once there are count of them."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = []
+            for w in self.screen.d.screen().root.query_tree().children:
+                try:
+                    name = w.get_wm_name()
+                    viewable = w.get_attributes().map_state == X.IsViewable
+                except Exception:
+                    continue
+                if isinstance(name, bytes):
+                    name = name.decode(errors="replace")
+                if name and name.startswith("Snake") and viewable:
+                    found.append(w)
+            if len(found) >= count:
+                return found
+            time.sleep(0.01)
+        raise Failed("%d window(s) titled Snake did not appear within %.0f s" % (count, timeout))
+
+    def playing(self, count=1, timeout=15.0):
+        """The game's windows once count of them show the board's magenta: the
+        picture is loaded and the frames run."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            showing = []
+            for w in self.windows(1, max(0.1, end - time.monotonic())):
+                # A covered window's pixels cannot be read: raise it, and look
+                # again for up to a few of its frames.
+                w.configure(stack_mode=X.Above)
+                self.screen.d.sync()
+                for _ in range(10):
+                    try:
+                        g = w.get_geometry()
+                        raw = w.get_image(g.width // 2, g.height // 4, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+                    except Exception:
+                        break
+                    if (raw[2], raw[1], raw[0]) == SHOWN:
+                        showing.append(w)
+                        break
+                    time.sleep(0.02)
+            if len(showing) >= count:
+                return showing
+        raise Failed("%d window(s) did not show the board within %.0f s" % (count, timeout))
+
+    def finish(self, run, window, limit=20.0):
+        """A game on the dying board: space typed until the score screen takes it."""
+        while run.proc.poll() is None and time.monotonic() - run.started < limit:
+            try:
+                self.screen.keys(window, "space")
+            except Exception:
+                pass
+            time.sleep(0.3)
+        return run.wait(limit)
+
+    def close(self):
+        for run in self.runs:
+            if run.proc.poll() is None:
+                os.killpg(run.proc.pid, signal.SIGKILL)
+                run.proc.wait()
+        if self.xvfb:
+            self.xvfb.close()
+        for d in self.dirs:
+            if os.path.isdir(d):
+                for root, subdirs, _ in os.walk(d):
+                    for s in subdirs:
+                        os.chmod(os.path.join(root, s), 0o755)
+                shutil.rmtree(d, ignore_errors=True)
+
+
+def plays_to_its_score(c, **kw):
+    """The dying board plays to its score line and exits 0 on a key."""
+    run = Run(c, dying_board(), display=c.display(), **kw)
+    window = c.windows(1)[0]
+    status = c.finish(run, window)
+    check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
+    return run
+
+
+def refused(c, name, kinds, make):
+    """A data file that is no regular file: refused before any window (no
+    display is given, so a window attempt would say so), status 1, within 5 s,
+    with a message naming the file and what it is."""
+    good = dying_board()
+    run = Run(c, {n: d for n, d in good.items() if n != name}, prepare=lambda d: make(os.path.join(d, name)))
+    status = run.wait(5)
+    err = run.stderr
+    check(status == 1, "exit status %s, not 1; stderr: %s" % (status, err))
+    check(name in err, "the message does not name %s: %r" % (name, err))
+    check(any(k in err.lower() for k in kinds), "the message does not say it is a %s: %r" % (kinds[0], err))
+    check("window" not in err, "it tried to open a window: %r" % err)
+    check(run.stdout == "", "it printed %r" % run.stdout)
+
+
+def as_nobody():
+    """Who runs the unreadable-file and read-only cases: root reads and writes anything."""
+    return "nobody" if os.getuid() == 0 else None
+
+
+# --- the cases --------------------------------------------------------------
+
+def stdin_closed(c):
+    run = plays_to_its_score(c, close=(0,))
+    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+
+
+def stdout_closed(c):
+    run = plays_to_its_score(c, close=(1,))
+    check("Your Score" not in run.stderr, "the score line went to stderr")
+
+
+def stderr_closed(c):
+    run = plays_to_its_score(c, close=(2,))
+    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+
+
+def stdout_and_stderr_closed_sigterm(c):
+    run = Run(c, long_board(), display=c.display(), close=(1, 2))
+    c.playing()
+    run.proc.send_signal(signal.SIGTERM)
+    status = run.ended_within(1.0)
+    check(status == 128 + signal.SIGTERM, "exit status %s, not %d" % (status, 128 + signal.SIGTERM))
+
+
+def picture_symlink_to_dev_zero(c):
+    refused(c, "tovkel01.dat", ("device",), lambda p: os.symlink("/dev/zero", p))
+
+
+def level_symlink_to_dev_urandom(c):
+    refused(c, "tovkel02.dat", ("device",), lambda p: os.symlink("/dev/urandom", p))
+
+
+def level_fifo(c):
+    refused(c, "tovkel02.dat", ("fifo", "pipe"), os.mkfifo)
+
+
+def picture_directory(c):
+    refused(c, "tovkel01.dat", ("directory",), os.mkdir)
+
+
+def picture_unreadable(c):
+    def make(path):
+        with open(path, "wb") as f:
+            f.write(dying_board()["tovkel01.dat"])
+        os.chmod(path, 0)
+    run = Run(c, {"tovkel02.dat": dying_board()["tovkel02.dat"]}, prepare=lambda d: make(os.path.join(d, "tovkel01.dat")),
+              user=as_nobody())
+    status = run.wait(5)
+    check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
+    check("tovkel01.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
+
+
+def level_dangling_symlink(c):
+    run = Run(c, {"tovkel01.dat": dying_board()["tovkel01.dat"]},
+              prepare=lambda d: os.symlink(os.path.join(d, "gone"), os.path.join(d, "tovkel02.dat")))
+    status = run.wait(5)
+    check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
+    check("tovkel02.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
+
+
+def sparse_picture_of_1_gib(c):
+    """The picture followed by a hole up to 1 GiB plays, and costs no more
+    memory than the picture alone (VmHWM once the board shows, within 8 MiB)."""
+    peaks = {}
+    for big in (False, True):
+        run = Run(c, long_board(), display=c.display(),
+                  prepare=(lambda d: os.truncate(os.path.join(d, "tovkel01.dat"), GIB)) if big else None)
+        window = c.playing(timeout=30)[0]
+        peaks[big] = run.peak_memory_kib()
+        c.screen.close_window(window)
+        status = run.ended_within(5.0)
+        check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
+    check(peaks[True] <= peaks[False] + 8 * 1024,
+          "peak memory %d KiB with the 1 GiB picture, %d KiB without" % (peaks[True], peaks[False]))
+    print("peak memory (VmHWM): %d KiB with the 1 GiB sparse picture, %d KiB with the %d-byte one"
+          % (peaks[True], peaks[False], len(long_board()["tovkel01.dat"])))
+
+
+def read_only_current_directory(c):
+    run = plays_to_its_score(c, user=as_nobody(), prepare=lambda d: os.chmod(d, 0o555))
+    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(sorted(os.listdir(run.dir)) == ["tovkel01.dat", "tovkel02.dat"], "files appeared: %s" % os.listdir(run.dir))
+
+
+def deleted_current_directory(c):
+    """The current directory is gone: the data comes from the build's data
+    directory (this is the build tree's executable), and the game plays."""
+    run = Run(c, display=c.display(), in_child=lambda: os.rmdir(os.getcwd()))
+    c.screen.close_window(c.windows(1)[0])  # the window is up: the data was found
+    status = run.ended_within(5.0)
+    check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
+
+
+def no_display(c):
+    run = Run(c, dying_board())
+    status = run.wait(10)
+    check(status == 1, "exit status %s, not 1" % status)
+    check("cannot open a window" in run.stderr, "stderr %r" % run.stderr)
+
+
+def no_audio_device(c):
+    """A silent game and one line on stderr."""
+    run = plays_to_its_score(c, env={"SDL_AUDIODRIVER": "no-such-driver"})
+    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(len(run.stderr.splitlines()) == 1, "stderr is not one line: %r" % run.stderr)
+
+
+def two_copies_at_once(c):
+    d = c.tempdir()
+    first = Run(c, long_board(), display=c.display(), cwd=d)
+    second = Run(c, display=c.display(), cwd=d)
+    for w in c.playing(2):
+        c.screen.close_window(w)
+    for run in (first, second):
+        status = run.ended_within(5.0)
+        check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
+
+
+def home_untouched(c, audio):
+    """HOME and the XDG directories in an empty directory stay empty."""
+    home = c.tempdir()
+    env = {"HOME": home, "SDL_AUDIODRIVER": audio}
+    for var, sub in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"), ("XDG_DATA_HOME", ".local/share"),
+                     ("XDG_STATE_HOME", ".local/state"), ("XDG_RUNTIME_DIR", "run")]:
+        env[var] = os.path.join(home, sub)
+    if audio == "disk":
+        env["SDL_DISKAUDIOFILE"] = os.path.join(c.tempdir(), "audio.raw")
+    plays_to_its_score(c, env=env)
+    left = [os.path.relpath(os.path.join(root, n), home) for root, dirs, files in os.walk(home) for n in dirs + files]
+    check(not left, "the game left %d files in its HOME: %s" % (len(left), ", ".join(sorted(left)[:4])))
+
+
+CASES = {
+    "stdin_closed": (stdin_closed, 25),
+    "stdout_closed": (stdout_closed, 25),
+    "stderr_closed": (stderr_closed, 25),
+    "stdout_and_stderr_closed_sigterm": (stdout_and_stderr_closed_sigterm, 25),
+    "picture_symlink_to_dev_zero": (picture_symlink_to_dev_zero, 10),
+    "level_symlink_to_dev_urandom": (level_symlink_to_dev_urandom, 10),
+    "level_fifo": (level_fifo, 10),
+    "picture_directory": (picture_directory, 10),
+    "picture_unreadable": (picture_unreadable, 10),
+    "level_dangling_symlink": (level_dangling_symlink, 10),
+    "sparse_picture_of_1_gib": (sparse_picture_of_1_gib, 90),
+    "read_only_current_directory": (read_only_current_directory, 25),
+    "deleted_current_directory": (deleted_current_directory, 25),
+    "no_display": (no_display, 15),
+    "no_audio_device": (no_audio_device, 25),
+    "two_copies_at_once": (two_copies_at_once, 40),
+    "home_untouched_dummy_audio": (lambda c: home_untouched(c, "dummy"), 25),
+    "home_untouched_disk_audio": (lambda c: home_untouched(c, "disk"), 25),
+}
+
+
+def main(argv):
+    if argv[1:] == ["--list"]:
+        print(";".join(CASES))
+        return 0
+    if len(argv) != 2 or argv[1] not in CASES:
+        print("usage: test_env.py CASE | --list", file=sys.stderr)
+        return 2
+    name = argv[1]
+    test, limit = CASES[name]
+    c = Case(name)
+    started = time.monotonic()
+    try:
+        test(c)
+        check(time.monotonic() - started < limit, "the case took %.1f s, more than %d" % (time.monotonic() - started, limit))
+        for run in c.runs:
+            run.ended_within(5.0)
+            left = session_members(run.proc.pid)
+            check(not left, "left running after the game ended: %s" % left)
+    except Failed as e:
+        print("FAIL %s: %s" % (name, e))
+        return 1
+    finally:
+        c.close()
+    print("ok %s (%.1f s)" % (name, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
