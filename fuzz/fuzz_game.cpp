@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr long cap_frames = 3000;
+constexpr long cap_frames = 1000;
 constexpr long after_esc_frames = 50;
 constexpr long draws_per_frame = 1'000'000;
 

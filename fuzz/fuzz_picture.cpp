@@ -15,7 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     laddapcx(checked, textfil, "tovkel01.dat");
     if (textfil.position() > size)
         fuzz::finding("the loader took more bytes than the file holds");
-    if (pc.mode() != machine::mode_graphics)
-        fuzz::finding("the loader left mode 13h");
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tests/soak/relay.h"
+#include "tests/relay.h"
 
 namespace fuzz {
 
@@ -45,7 +45,7 @@ private:
 };
 
 // The headless PC with every DAC write checked: a register 0..255, components 0..63.
-class Checked : public soak::Relay {
+class Checked : public relay::Relay {
 public:
     using Relay::Relay;
     void set_dac(int reg, int red, int green, int blue) override

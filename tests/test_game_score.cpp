@@ -56,7 +56,7 @@ TEST(GameScore, CountsInASixteenBitIntThatWrapsPast32767)
         g.run();
 
         EXPECT_EQ(g.frame_count(), frames) << c.eats;
-        EXPECT_EQ(g.draws.size(), g.random.values.size()) << c.eats;
+        EXPECT_EQ(g.draws(), g.random.values.size()) << c.eats;
         EXPECT_EQ(g.pc.console_text(), c.line);
     }
 }

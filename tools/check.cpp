@@ -1,10 +1,11 @@
 #include "tools/check.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <deque>
-#include <fstream>
-#include <iterator>
 
+#include "machine/common/data_file.h"
 #include "tools/board.h"
 
 namespace check {
@@ -234,12 +235,46 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
                                                "be placed there out of reach: " + some_cells(cut_off)});
 }
 
-std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path)
+// What the checker keeps of a file at most. A picture the game reads straight
+// through is never longer: the header, 64,000 one-pixel runs of two bytes each,
+// the marker and the palette. A level is 1,050 bytes; the rest of a longer one is
+// only looked at for walls the game never reads. Past these the checker stops
+// reading and says so, so a file that never ends costs bounded work.
+constexpr std::size_t picture_cap = 128 + 2 * 64000 + 1 + 768;
+constexpr std::size_t level_cap = 65536;
+
+const char* kind_of(mode_t mode)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return S_ISDIR(mode) ? "a directory" : S_ISCHR(mode) ? "a character device" : S_ISBLK(mode) ? "a block device"
+           : S_ISFIFO(mode) ? "a FIFO (named pipe)" : S_ISSOCK(mode) ? "a socket" : "not a plain file";
+}
+
+struct Loaded {
+    std::optional<std::vector<std::uint8_t>> bytes;  // nullopt: not read, for `trouble`
+    std::optional<Problem> trouble;
+};
+
+// Reads a data file as the game does: opened once, read through a buffer of the
+// game's stream's size, never held whole past `cap`. Only a regular file is read.
+Loaded load(const std::filesystem::path& path, const char* what, std::size_t cap, Fault too_long, const char* why)
+{
+    const std::string name = path.string() + " (" + what + ")";
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return {std::nullopt, Problem{Fault::missing_file, name + " is " + kind_of(st.st_mode) + ", not a file: the game refuses it"}};
+    auto file = machine::open_file(path);
+    if (!file)
+        return {std::nullopt, Problem{Fault::missing_file, name + " cannot be read"}};
+    std::vector<std::uint8_t> bytes;
+    unsigned char buffer[machine::InputStream::buffer_size];
+    while (bytes.size() <= cap) {
+        const std::size_t n = file->read(buffer, sizeof buffer);
+        if (n == 0)
+            return {std::move(bytes), std::nullopt};
+        bytes.insert(bytes.end(), buffer, buffer + std::min(n, cap + 1 - bytes.size()));
+    }
+    return {std::nullopt, Problem{too_long, name + " holds more than " + std::to_string(cap) + " bytes, " + why +
+                                                "; the checker reads no further"}};
 }
 
 }  // namespace
@@ -286,17 +321,20 @@ std::vector<Problem> check_data(std::optional<std::span<const std::uint8_t>> pic
 
 std::vector<Problem> check_directory(const std::filesystem::path& dir)
 {
-    auto picture = read_file(dir / "tovkel01.dat");
-    auto level = read_file(dir / "tovkel02.dat");
-    auto span_of = [](const std::optional<std::vector<std::uint8_t>>& v) -> std::optional<std::span<const std::uint8_t>> {
-        if (!v)
+    const Loaded picture = load(dir / "tovkel01.dat", "the picture", picture_cap, Fault::picture_layout,
+                                "more than a header, a 320x200 image at its longest, the marker and a palette");
+    const Loaded level = load(dir / "tovkel02.dat", "the level", level_cap, Fault::level_line,
+                              "where the game reads 1050");
+    auto span_of = [](const Loaded& f) -> std::optional<std::span<const std::uint8_t>> {
+        if (!f.bytes)
             return std::nullopt;
-        return std::span<const std::uint8_t>(*v);
+        return std::span<const std::uint8_t>(*f.bytes);
     };
+    // A file not read is one problem, the one load found, in place of "cannot be read".
     auto problems = check_data(span_of(picture), span_of(level));
     for (auto& p : problems)
         if (p.fault == Fault::missing_file)
-            p.text = (dir / p.text.substr(0, p.text.find(' '))).string() + p.text.substr(p.text.find(' '));
+            p = *(p.text.starts_with("tovkel01.dat") ? picture : level).trouble;
     return problems;
 }
 

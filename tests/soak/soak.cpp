@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "game/game.h"
+#include "graphics/cells.h"
 #include "tests/bot.h"
-#include "tests/soak/relay.h"
+#include "tests/relay.h"
 #include "tools/pcx_writer.h"
 
 namespace {
@@ -52,7 +53,7 @@ using Rng = std::mt19937_64;
 int pick(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 bool chance(Rng& rng, double p) { return std::bernoulli_distribution(p)(rng); }
 
-// A colour of a class: 0 free, 1..23 deadly, 48..54 money, any other blocking.
+// A colour of a class (graphics/cells.h): 0 free, 1..23 deadly, 48..54 money, any other blocking.
 enum Class { free_c, deadly_c, money_c, blocking_c };
 std::uint8_t colour_of(Rng& rng, int cls)
 {
@@ -144,7 +145,7 @@ std::vector<unsigned char> random_level(Rng& rng)
 
 // Watches the game through the machine: the keys it reads, the draws of each
 // frame, and whether an eat found no free cell left for the money.
-class Watch final : public soak::Relay {
+class Watch final : public relay::Relay {
 public:
     using Relay::Relay;
 
@@ -178,9 +179,9 @@ protected:
             // The money is placed next, on this very screen: is any cell centre free?
             bool any = false;
             const unsigned char* vga = pc_.frame_buffer();
-            for (int y = 0; y < 200 && !any; y += 8)
-                for (int x = 0; x < 320 && !any; x += 8)
-                    any = vga[(y + 4) * 320 + x + 4] == 0;
+            for (i16 y = 0; y < 200 && !any; y += 8)
+                for (i16 x = 0; x < 320 && !any; x += 8)
+                    any = ledig(lasfarg(vga, x, y));
             found_no_cell = found_no_cell || !any;
         }
         Relay::speaker_on(divisor);

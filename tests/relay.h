@@ -2,9 +2,9 @@
 // fuzzers to watch what the game asks of it: override what is to be watched.
 #pragma once
 
-#include "machine/headless.h"
+#include "machine/headless/headless.h"
 
-namespace soak {
+namespace relay {
 
 class Relay : public machine::Pc {
 public:
@@ -20,7 +20,7 @@ public:
     void randomize() override { pc_.randomize(); }
     int random(int n) override { return pc_.random(n); }
     void write_text(std::string_view text) override { pc_.write_text(text); }
-    std::optional<machine::Bytes> open_data_file(const char* name) override { return pc_.open_data_file(name); }
+    std::unique_ptr<machine::DataFile> open_data_file(const char* name) override { return pc_.open_data_file(name); }
 
 protected:
     // sound() of the tone of divisor d gives d back: 1,193,181 / d Hz.
@@ -30,4 +30,4 @@ protected:
     machine::HeadlessPc& pc_;
 };
 
-}  // namespace soak
+}  // namespace relay
