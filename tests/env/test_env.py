@@ -4,7 +4,7 @@ give it, one case a ctest entry: `test_env.py CASE` runs one, `--list` names the
 Each case states how the game must end (as docs/desktop.md says) and within how
 long; the game runs in a session of its own, and nothing of that session may be
 left running afterwards. A sanitized game runs with LeakSanitizer on, with
-tests/env/lsan.supp for what the system libraries keep until exit."""
+tests/lsan.supp for what the system libraries keep until exit."""
 import os
 import pwd
 import shutil
@@ -20,7 +20,7 @@ import harness as h  # noqa: E402
 
 from Xlib import X  # noqa: E402
 
-SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
 GIB = 1 << 30
 MAGENTA = (252, 0, 252)  # the neutral colour of the boards below
 SHOWN = (255, 0, 255)    # the same through the DAC's 6 bits, widened again
