@@ -118,12 +118,13 @@ class Run:
         with open(self.err_path, errors="replace") as f:
             return f.read()
 
-    def peak_memory_kib(self):
-        with open("/proc/%d/status" % self.proc.pid) as f:
+    def proc_field(self, table, field):
+        """A number from /proc/PID/TABLE: VmHWM (KiB) from status, rchar (bytes) from io."""
+        with open("/proc/%d/%s" % (self.proc.pid, table)) as f:
             for line in f:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
-        raise Failed("no VmHWM for the game")
+        raise Failed("no %s for the game" % field)
 
 
 def session_members(sid):
@@ -330,7 +331,7 @@ def sparse_picture_of_1_gib(c):
         run = Run(c, long_board(), display=c.display(),
                   prepare=(lambda d: os.truncate(os.path.join(d, "tovkel01.dat"), GIB)) if big else None)
         window = c.playing(timeout=30)[0]
-        peaks[big] = run.peak_memory_kib()
+        peaks[big] = run.proc_field("status", "VmHWM")
         c.screen.close_window(window)
         status = run.ended_within(5.0)
         check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
@@ -338,6 +339,26 @@ def sparse_picture_of_1_gib(c):
           "peak memory %d KiB with the 1 GiB picture, %d KiB without" % (peaks[True], peaks[False]))
     print("peak memory (VmHWM): %d KiB with the 1 GiB sparse picture, %d KiB with the %d-byte one"
           % (peaks[True], peaks[False], len(long_board()["tovkel01.dat"])))
+
+
+def halted_in_a_long_marker_search(c, halt, status_wanted):
+    """The image, then 8 GiB of hole without the marker: the loader reads it all
+    in search of a 12. A halt asked for once 64 MiB have gone by is honoured
+    within a second, long before the search could end."""
+    def no_marker(d):
+        path = os.path.join(d, "tovkel01.dat")
+        with open(path, "r+b") as f:
+            f.truncate(len(f.read()) - 769)  # the marker and the palette go
+        os.truncate(path, 8 * GIB)
+    run = Run(c, long_board(), display=c.display(), prepare=no_marker)
+    window = c.windows(1)[0]
+    end = time.monotonic() + 30
+    while run.proc_field("io", "rchar") < 64 << 20:
+        check(time.monotonic() < end and run.proc.poll() is None, "the game never read 64 MiB of the picture")
+        time.sleep(0.01)
+    halt(run, window)
+    status = run.ended_within(1.0)
+    check(status == status_wanted, "exit status %s, not %d" % (status, status_wanted))
 
 
 def read_only_current_directory(c):
@@ -406,6 +427,11 @@ CASES = {
     "picture_unreadable": (picture_unreadable, 10),
     "level_dangling_symlink": (level_dangling_symlink, 10),
     "sparse_picture_of_1_gib": (sparse_picture_of_1_gib, 90),
+    "sigterm_during_a_long_marker_search": (
+        lambda c: halted_in_a_long_marker_search(c, lambda run, w: run.proc.send_signal(signal.SIGTERM),
+                                                 128 + signal.SIGTERM), 40),
+    "window_close_during_a_long_marker_search": (
+        lambda c: halted_in_a_long_marker_search(c, lambda run, w: c.screen.close_window(w), 0), 40),
     "read_only_current_directory": (read_only_current_directory, 25),
     "deleted_current_directory": (deleted_current_directory, 25),
     "no_display": (no_display, 15),
