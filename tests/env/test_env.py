@@ -70,12 +70,19 @@ class Run:
             e["DISPLAY"] = display
         e["SDL_AUDIODRIVER"] = "dummy"
         e["ASAN_OPTIONS"] = e.get("ASAN_OPTIONS", "") + ":detect_leaks=1"
-        e["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % SUPPRESSIONS
+        binary, suppressions = os.path.abspath(h.snake_binary()), SUPPRESSIONS
+        account = pwd.getpwnam(user) if user else None
+        if account:
+            # The build tree may lie where that user cannot go (CI clones as root):
+            # the binary and the suppressions run from a directory anyone may read.
+            d = case.tempdir()
+            binary = shutil.copy2(binary, d)
+            suppressions = shutil.copy2(SUPPRESSIONS, d)
+        e["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % suppressions
         e.update(env or {})
         self.out_path = os.path.join(case.tempdir(), "stdout")
         self.err_path = os.path.join(case.tempdir(), "stderr")
         out, err = open(self.out_path, "wb"), open(self.err_path, "wb")
-        account = pwd.getpwnam(user) if user else None
 
         def child():
             if account:
@@ -88,7 +95,7 @@ class Run:
                 in_child()
 
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())], cwd=self.dir, env=e,
+        self.proc = subprocess.Popen([binary], cwd=self.dir, env=e,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                      start_new_session=True, preexec_fn=child)
         out.close()
