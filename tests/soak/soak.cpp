@@ -322,8 +322,14 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+    // A sanitizer reports a fault itself and then aborts (abort_on_error=1): its
+    // own handlers stay, and the abort says which games were running.
+#if defined(__SANITIZE_ADDRESS__)
+    signal(SIGABRT, on_fatal);
+#else
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         signal(sig, on_fatal);
+#endif
 
     if (one >= 0) {
         jobs_running = 1;
