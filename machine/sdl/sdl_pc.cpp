@@ -86,7 +86,7 @@ double SdlPc::audio_latency_ms() const { return audio_->open() ? audio_->latency
 long SdlPc::late_sound_changes() const { return audio_->late_changes(); }
 const std::string& SdlPc::renderer_name() const { return display_->renderer_name(); }
 
-std::int64_t SdlPc::game_now() const { return now_ns() - lag_ns_; }
+std::int64_t SdlPc::game_now() const { return clock_.game_now(now_ns()); }
 
 void SdlPc::check_halt()
 {
@@ -136,44 +136,27 @@ void SdlPc::log_frame(std::int64_t t_ns)
 void SdlPc::set_mode(int mode)
 {
     check_halt();
-    picture_.mode = mode;
-    if (mode == mode_graphics) {
-        std::fill(vram_.begin(), vram_.end(), 0);
-        picture_.dac = default_graphics_dac();
-    } else {
-        picture_.text.clear();
-        picture_.dac = default_text_dac();
-    }
+    picture_.set_mode(mode, vram_.data());
     dirty_ = true;
 }
 
 void SdlPc::set_dac(int reg, int red, int green, int blue)
 {
-    picture_.dac[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
-                                                         static_cast<std::uint8_t>(green & 63),
-                                                         static_cast<std::uint8_t>(blue & 63)};
+    picture_.set_dac(reg, red, green, blue);
     dirty_ = true;
 }
 
 unsigned char SdlPc::read_input_status()
 {
     check_halt();
-    // On the game's clock: when the host oversleeps a delay, the game still finds
-    // the retrace after it, and the next delay makes the time up.
-    bool before = retrace_.last_bit();
-    std::int64_t t = game_now();
-    RetraceWatch::Reading r = retrace_.read(t);
-    if (r.began) {
-        // The game's frame is complete: show it, and time the frame's delay from the retrace itself.
-        lag_ns_ += t - r.started_ns;
+    GameClock::Poll poll = clock_.read_input_status(now_ns(), edge_margin_ns);
+    if (poll.began) {
         publish();
         log_frame(now_ns());
-    } else if (r.retrace == before) {
-        std::int64_t look = RetraceWatch::next_look_ns(t, edge_margin_ns);
-        if (look > t)
-            wait_until(look + lag_ns_);
+    } else if (poll.look_ns >= 0) {
+        wait_until(poll.look_ns);
     }
-    return r.retrace ? retrace_bit : 0;
+    return poll.retrace ? retrace_bit : 0;
 }
 
 void SdlPc::delay(int ms)
@@ -182,9 +165,9 @@ void SdlPc::delay(int ms)
     if (ms <= 0)
         return;
     // An absolute deadline on the game's clock: the last oversleep is made up here.
-    std::int64_t deadline = game_now() + ms * ms_ns;
+    std::int64_t deadline = clock_.delay_deadline(now_ns(), ms);
     wait_until(deadline);
-    lag_ns_ = std::max<std::int64_t>(0, now_ns() - deadline);
+    clock_.delay_done(deadline, now_ns());
 }
 
 int SdlPc::kbhit()

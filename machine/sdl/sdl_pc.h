@@ -15,7 +15,7 @@
 #include "machine/common/generator.h"
 #include "machine/pc.h"
 #include "machine/common/picture.h"
-#include "machine/common/retrace_watch.h"
+#include "machine/common/game_clock.h"
 
 namespace machine::sdl {
 
@@ -92,8 +92,7 @@ private:
     Picture picture_{};  // the machine's state as the display is to show it (pixels filled at publish)
     bool dirty_ = false;
     std::int64_t last_publish_ns_ = 0;
-    std::int64_t lag_ns_ = 0;
-    RetraceWatch retrace_;
+    GameClock clock_;
     Generator gen_;
     std::ofstream frame_log_;
 

@@ -1,0 +1,30 @@
+// What the web PC asks of its page: the functions of web/pc_library.js, which
+// the module imports. Times are milliseconds on performance.now().
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Returns to the page's event loop until the time has come (an asynchronous
+// call: the module's stack is saved and restored around it).
+void page_sleep_until(double deadline_ms);
+
+// Hands over a frame of width x height pixels (RGBA bytes), to be drawn whole
+// at the next animation frame; the latest one wins.
+void page_show(const std::uint8_t* rgba, int width, int height);
+
+// The moment the game's poll of port 3DAh saw a retrace begin.
+void page_frame_seen(double t_ms);
+
+// The audio context's rate, and the frames it has rendered so far.
+double page_audio_rate();
+double page_audio_frames();
+
+// n samples for the worklet, the first to play at context frame `first`.
+void page_audio_post(double first, const float* samples, int n);
+
+// A speaker change stamped at t_ms, to sound at context frame `at` (the
+// benchmark's audio latency).
+void page_speaker_change(double t_ms, double at);
+}

@@ -1,0 +1,197 @@
+"""Headless Chromium driven over the DevTools protocol (Debian's python3-websocket),
+and the built site served by Python's http.server from a temporary copy that holds
+crafted data files."""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+CHROMIUM = os.environ.get("SNAKE_CHROMIUM", "/usr/bin/chromium")
+
+
+def site_dir():
+    return os.environ.get("SNAKE_SITE") or os.path.join(os.path.dirname(__file__), "../../build-web/site")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Site:
+    """A copy of the built site with the given data files, served on 127.0.0.1."""
+
+    def __init__(self, files=None):
+        self.dir = tempfile.mkdtemp(prefix="snake-web-site-")
+        for name in os.listdir(site_dir()):
+            if not name.endswith(".dat") or files is None:
+                shutil.copy(os.path.join(site_dir(), name), self.dir)
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        self.port = free_port()
+        self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind", "127.0.0.1"],
+                                     cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.url = "http://127.0.0.1:%d/" % self.port
+        end = time.monotonic() + 10
+        while True:  # up when it answers
+            try:
+                urllib.request.urlopen(self.url + "index.html", timeout=1).read()
+                break
+            except OSError:
+                if time.monotonic() > end or self.proc.poll() is not None:
+                    raise RuntimeError("the web server did not start")
+                time.sleep(0.02)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Browser:
+    """Headless Chromium with a fresh profile and one page, spoken to over its socket."""
+
+    def __init__(self, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
+                "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+                "--window-size=%d,%d" % (width, height), "about:blank"]
+        if os.getuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        end = time.monotonic() + 30
+        while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):
+            if time.monotonic() > end or self.proc.poll() is not None:
+                self.close()
+                raise RuntimeError("Chromium did not start")
+            time.sleep(0.02)
+        with open(port_file) as f:
+            port = int(f.read().split()[0])
+        pages = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port))
+        page = next(p for p in pages if p["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        for domain in ("Runtime", "Log", "Page"):
+            self.call(domain + ".enable")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message["result"]
+            if "method" in message:
+                self.events.append(message)
+
+    def open(self, url, timeout=30):
+        """Loads the page and waits for its load event."""
+        self.events = []
+        self.call("Page.navigate", url=url)
+        self.wait_for(lambda e: e["method"] == "Page.loadEventFired", timeout)
+
+    def evaluate(self, expression, timeout=30):
+        """The value of a JavaScript expression; a promise is waited for."""
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True,
+                           timeout=timeout * 1000)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, predicate, timeout):
+        """The first event so far or to come that the predicate accepts."""
+        for event in self.events:
+            if predicate(event):
+                return event
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.ws.settimeout(max(0.01, end - time.monotonic()))
+            try:
+                message = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                break
+            finally:
+                self.ws.settimeout(None)
+            if "method" in message:
+                self.events.append(message)
+                if predicate(message):
+                    return message
+        raise AssertionError("nothing came in %.0f s" % timeout)
+
+    def console(self):
+        """The console's lines so far: (type, text)."""
+        return [(e["params"]["type"], console_text(e)) for e in self.events if e["method"] == "Runtime.consoleAPICalled"]
+
+    def errors(self):
+        """Console errors, uncaught exceptions and the browser's own error entries."""
+        found = [text for kind, text in self.console() if kind in ("error", "assert")]
+        for e in self.events:
+            if e["method"] == "Runtime.exceptionThrown":
+                found.append(json.dumps(e["params"]["exceptionDetails"]))
+            elif e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error":
+                found.append(e["params"]["entry"]["text"])
+        return found
+
+    def wait_for_console(self, prefix, timeout):
+        event = self.wait_for(lambda e: e["method"] == "Runtime.consoleAPICalled"
+                              and console_text(e).startswith(prefix), timeout)
+        return console_text(event)
+
+    def key(self, code, key, text=None, vk=0):
+        """One press and release of the key at `code` (a KeyboardEvent.code)."""
+        down = dict(type="keyDown", code=code, key=key, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+        if text:
+            down["text"] = down["unmodifiedText"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", code=code, key=key, windowsVirtualKeyCode=vk,
+                  nativeVirtualKeyCode=vk)
+
+    def screenshot(self, selector="#screen"):
+        """A PNG of the element's box on the page."""
+        box = self.evaluate("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                            " return [r.x, r.y, r.width, r.height]; })()" % selector)
+        shot = self.call("Page.captureScreenshot", format="png",
+                         clip=dict(x=box[0], y=box[1], width=box[2], height=box[3], scale=1))
+        return base64.b64decode(shot["data"])
+
+    def close(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def console_text(event):
+    return " ".join(str(a.get("value", a.get("description", ""))) for a in event["params"]["args"])
+
+
+# The keys the tests type: KeyboardEvent.code, key, text, Windows virtual key.
+KEYS = {
+    "q": ("KeyQ", "q", "q", 81),
+    "å": ("BracketLeft", "å", "å", 219),
+    "esc": ("Escape", "Escape", None, 27),
+    "space": ("Space", " ", " ", 32),
+}

@@ -1,0 +1,239 @@
+// The page around the module: the canvas and its scaling, full screen, the
+// start and play-again screens, the audio context and its worklet, the data
+// files, and what the tests and the benchmark read (snake.*).
+'use strict';
+
+const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
+
+class Audio {
+  constructor() {
+    this.context = null;
+    this.node = null;
+    this.recorded = [];
+    this.changes = [];   // [stamp ms, context frame] of each speaker change
+    this.heard = [];     // [context frame, performance.now() when the block came back], while recording
+  }
+
+  // Called on the player's gesture: browsers start audio only then.
+  async start() {
+    if (!this.context) {
+      try {
+        this.context = new AudioContext({latencyHint: 'interactive', sampleRate: 48000});
+      } catch (e) {
+        this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
+      }
+      await this.context.audioWorklet.addModule('speaker_worklet.js');
+      this.node = new AudioWorkletNode(this.context, 'speaker-output',
+                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+      this.node.port.onmessage = (e) => {
+        this.recorded.push(e.data);
+        this.heard.push([e.data.first, performance.now()]);
+      };
+      this.node.connect(this.context.destination);
+    }
+    await this.context.resume();
+  }
+
+  post(first, samples) { this.node.port.postMessage({first: first, samples: samples}, [samples.buffer]); }
+  changed(t, at) { this.changes.push([t, at]); }
+
+  record(on) {
+    this.recorded = [];
+    this.heard = [];
+    this.node.port.postMessage({record: on});
+  }
+
+  // What the worklet played since record(true), as 16-bit samples in base64.
+  recording() {
+    let n = 0;
+    for (const b of this.recorded) n += b.samples.length;
+    const pcm = new Int16Array(n);
+    let i = 0;
+    for (const b of this.recorded)
+      for (const s of b.samples) pcm[i++] = Math.max(-32768, Math.min(32767, Math.round(s * 32768)));
+    let text = '';
+    const bytes = new Uint8Array(pcm.buffer);
+    for (let j = 0; j < bytes.length; j += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(j, j + 0x8000));
+    return {rate: this.context.sampleRate, first: this.recorded.length ? this.recorded[0].first : 0, pcm: btoa(text)};
+  }
+}
+
+class Page {
+  constructor() {
+    this.canvas = document.getElementById('screen');
+    this.box = document.getElementById('box');
+    this.overlay = document.getElementById('overlay');
+    this.audio = new Audio();
+    this.source = document.createElement('canvas');  // the frame at its own size
+    this.scaled = document.createElement('canvas');  // whole-pixel multiple, drawn sharp
+    this.pending = null;      // the latest frame, not yet drawn if fresh
+    this.fresh = false;
+    this.framePending = false;
+    this.state = 'loading';
+    this.waiters = [];
+    this.framesSeen = [];     // performance.now() of each retrace the game saw begin
+    this.framesDrawn = [];    // performance.now() of each animation frame that drew one
+    this.gestureAt = null;
+    this.hop = new MessageChannel();  // a task without setTimeout's 4 ms clamp
+    this.hop.port1.onmessage = () => this.hopped();
+    this.hopDeadline = 0;
+    this.hopWake = null;
+    addEventListener('resize', () => this.fit());
+    document.addEventListener('fullscreenchange', () => this.fit());
+    document.getElementById('fullscreen').addEventListener('click', () => this.toggleFullscreen());
+    addEventListener('keydown', (e) => {
+      if (e.code === 'KeyF' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat)
+        this.toggleFullscreen();
+    });
+    this.fit();
+  }
+
+  setState(state) {
+    this.state = state;
+    document.body.dataset.state = state;
+    const ready = this.waiters.filter((w) => w.state === state);
+    this.waiters = this.waiters.filter((w) => w.state !== state);
+    for (const w of ready) w.resolve(state);
+  }
+
+  // Resolves when the page reaches the state (the tests wait on this).
+  when(state) {
+    if (this.state === state) return Promise.resolve(state);
+    return new Promise((resolve) => this.waiters.push({state: state, resolve: resolve}));
+  }
+
+  // The game's waits: setTimeout for the bulk (it may fire a millisecond or so
+  // late), then message hops, which are not clamped, for the last stretch.
+  sleepUntil(deadline, wake) {
+    const left = deadline - performance.now();
+    if (left > 5) {
+      setTimeout(() => this.sleepUntil(deadline, wake), left - 1.5);
+      return;
+    }
+    this.hopDeadline = deadline;
+    this.hopWake = wake;
+    this.hop.port2.postMessage(0);
+  }
+
+  hopped() {
+    if (performance.now() < this.hopDeadline) {
+      this.hop.port2.postMessage(0);
+      return;
+    }
+    const wake = this.hopWake;
+    this.hopWake = null;
+    wake();
+  }
+
+  waitForPlayer(again, wake) {
+    const text = again ? 'Play again: click or press a key' : 'Click or press a key to play';
+    this.overlay.textContent = text;
+    this.overlay.hidden = false;
+    this.setState(again ? 'over' : 'ready');
+    const go = (e) => {
+      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF'))
+        return;
+      removeEventListener('keydown', go, true);
+      this.overlay.removeEventListener('click', go);
+      this.gestureAt = performance.now();
+      this.audio.start().then(() => {
+        this.overlay.hidden = true;
+        this.setState('playing');
+        wake();
+      }, (error) => console.error('cannot start the audio: ' + error));
+    };
+    addEventListener('keydown', go, true);
+    this.overlay.addEventListener('click', go);
+  }
+
+  frameSeen(t) { this.framesSeen.push(t); }
+
+  // A frame from the module, as it stands now; drawn at the next animation frame.
+  show(rgba, width, height) {
+    if (!this.pending || this.pending.width !== width || this.pending.height !== height)
+      this.pending = new ImageData(width, height);
+    this.pending.data.set(rgba);
+    this.fresh = true;
+    if (!this.framePending) {
+      this.framePending = true;
+      requestAnimationFrame(() => this.draw());
+    }
+  }
+
+  draw() {
+    this.framePending = false;
+    if (this.fresh) {
+      this.fresh = false;
+      this.source.width = this.pending.width;
+      this.source.height = this.pending.height;
+      this.source.getContext('2d').putImageData(this.pending, 0, 0);
+      this.framesDrawn.push(performance.now());
+    }
+    this.paint();
+  }
+
+  // The 4:3 picture at the largest size the page has room for.
+  fit() {
+    const room = this.box.getBoundingClientRect();
+    let width = Math.floor(Math.min(room.width, room.height * 4 / 3));
+    width = Math.max(4, width - width % 4);
+    const height = width * 3 / 4;
+    this.canvas.style.width = width + 'px';
+    this.canvas.style.height = height + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    this.canvas.width = Math.round(width * ratio);
+    this.canvas.height = Math.round(height * ratio);
+    this.paint();
+  }
+
+  // Sharp, then smooth: nearest-neighbour to a whole multiple, then a smooth fit.
+  paint() {
+    if (!this.framesDrawn.length) return;
+    const w = this.canvas.width, h = this.canvas.height;
+    const k = Math.max(1, Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height)));
+    if (this.scaled.width !== this.source.width * k || this.scaled.height !== this.source.height * k) {
+      this.scaled.width = this.source.width * k;
+      this.scaled.height = this.source.height * k;
+    }
+    const sharp = this.scaled.getContext('2d');
+    sharp.imageSmoothingEnabled = false;
+    sharp.drawImage(this.source, 0, 0, this.scaled.width, this.scaled.height);
+    const out = this.canvas.getContext('2d');
+    out.imageSmoothingEnabled = true;
+    out.imageSmoothingQuality = 'high';
+    out.drawImage(this.scaled, 0, 0, w, h);
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement)
+      document.exitFullscreen();
+    else
+      this.box.requestFullscreen().catch(() => {});
+  }
+
+  async loadData() {
+    Module.FS.mkdir('/data');
+    for (const name of dataFiles) {
+      const response = await fetch(name);
+      if (!response.ok)
+        throw new Error('cannot read ' + name + ' (' + response.status + ')');
+      Module.FS.writeFile('/data/' + name, new Uint8Array(await response.arrayBuffer()));
+    }
+  }
+}
+
+var Module = {
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  preRun: [() => {
+    Module.addRunDependency('data');
+    Module.page.loadData().then(() => Module.removeRunDependency('data'), (error) => {
+      Module.page.overlay.textContent = error.message;
+      Module.page.setState('failed');
+      console.error(error.message);
+    });
+  }],
+};
+Module.page = new Page();
+var snake = Module.page;  // for the tests and the benchmark
