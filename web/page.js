@@ -12,6 +12,9 @@ class Audio {
     this.recorded = [];
     this.changes = [];   // [stamp ms, context frame] of each speaker change
     this.heard = [];     // [context frame, performance.now() when the block came back], while recording
+    this.playedWaiter = null;
+    this.lateChanges = 0;  // changes that came after their frame was rendered
+    this.lateSamples = 0;  // samples the worklet got after it had played their frames (as silence)
   }
 
   // Called on the player's gesture: browsers start audio only then.
@@ -26,16 +29,31 @@ class Audio {
       this.node = new AudioWorkletNode(this.context, 'speaker-output',
                                        {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
       this.node.port.onmessage = (e) => {
+        this.lateSamples = e.data.late;
         this.recorded.push(e.data);
         this.heard.push([e.data.first, performance.now()]);
+        const w = this.playedWaiter;
+        if (w && e.data.first + e.data.samples.length >= w.frame) {
+          this.playedWaiter = null;
+          w.resolve();
+        }
       };
       this.node.connect(this.context.destination);
     }
     await this.context.resume();
   }
 
+  // Resolves once the worklet has played `extra` seconds past the last speaker change.
+  settled(extra) {
+    const last = this.changes.length ? this.changes[this.changes.length - 1][1] : 0;
+    return new Promise((resolve) => { this.playedWaiter = {frame: last + extra * this.context.sampleRate, resolve: resolve}; });
+  }
+
   post(first, samples) { this.node.port.postMessage({first: first, samples: samples}, [samples.buffer]); }
-  changed(t, at) { this.changes.push([t, at]); }
+  changed(t, at, late) {
+    this.changes.push([t, at]);
+    if (late) ++this.lateChanges;
+  }
 
   record(on) {
     this.recorded = [];
@@ -73,6 +91,7 @@ class Page {
     this.state = 'loading';
     this.waiters = [];
     this.framesSeen = [];     // performance.now() of each retrace the game saw begin
+    this.frameWaiters = [];
     this.framesDrawn = [];    // performance.now() of each animation frame that drew one
     this.gestureAt = null;
     this.hop = new MessageChannel();  // a task without setTimeout's 4 ms clamp
@@ -147,7 +166,20 @@ class Page {
     this.overlay.addEventListener('click', go);
   }
 
-  frameSeen(t) { this.framesSeen.push(t); }
+  // The game's frames: the retraces it waited for in the 320x200 mode (the fades wait for them too).
+  frameSeen(t, mode) {
+    if (mode === 0x13) {
+      this.framesSeen.push(t);
+      for (const w of this.frameWaiters.filter((w) => this.framesSeen.length >= w.count)) w.resolve(t);
+      this.frameWaiters = this.frameWaiters.filter((w) => this.framesSeen.length < w.count);
+    }
+  }
+
+  // Resolves when the game has shown `count` frames since the page was loaded.
+  whenFrames(count) {
+    if (this.framesSeen.length >= count) return Promise.resolve();
+    return new Promise((resolve) => this.frameWaiters.push({count: count, resolve: resolve}));
+  }
 
   // A frame from the module, as it stands now; drawn at the next animation frame.
   show(rgba, width, height) {
@@ -201,7 +233,7 @@ class Page {
     sharp.drawImage(this.source, 0, 0, this.scaled.width, this.scaled.height);
     const out = this.canvas.getContext('2d');
     out.imageSmoothingEnabled = true;
-    out.imageSmoothingQuality = 'high';
+    out.imageSmoothingQuality = 'low';  // bilinear, as the desktop's GL fit
     out.drawImage(this.scaled, 0, 0, w, h);
   }
 

@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
   page_show: function(rgba, width, height) {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
-  page_frame_seen: function(t) { Module.page.frameSeen(t); },
+  page_frame_seen: function(t, mode) { Module.page.frameSeen(t, mode); },
   page_audio_rate: function() { return Module.page.audio.context.sampleRate; },
   page_audio_frames: function() {
     var context = Module.page.audio.context;
@@ -19,5 +19,5 @@ mergeInto(LibraryManager.library, {
   page_audio_post: function(first, samples, n) {
     Module.page.audio.post(first, HEAPF32.slice(samples >> 2, (samples >> 2) + n));
   },
-  page_speaker_change: function(t, at) { Module.page.audio.changed(t, at); },
+  page_speaker_change: function(t, at, late) { Module.page.audio.changed(t, at, late !== 0); },
 });

@@ -6,11 +6,15 @@ class SpeakerOutput extends AudioWorkletProcessor {
     super();
     this.blocks = [];
     this.recording = false;
+    this.played = 0;  // the end of the last block played
+    this.late = 0;
     this.port.onmessage = (e) => {
-      if (e.data.record !== undefined)
+      if (e.data.record !== undefined) {
         this.recording = e.data.record;
-      else
-        this.blocks.push(e.data);
+        return;
+      }
+      this.late += Math.max(0, Math.min(this.played, e.data.first + e.data.samples.length) - e.data.first);
+      this.blocks.push(e.data);
     };
   }
 
@@ -28,8 +32,9 @@ class SpeakerOutput extends AudioWorkletProcessor {
         break;
       this.blocks.shift();
     }
+    this.played = end;
     if (this.recording)
-      this.port.postMessage({first: first, samples: out.slice()});
+      this.port.postMessage({first: first, samples: out.slice(), late: this.late});
     return true;
   }
 }

@@ -14,8 +14,8 @@ void page_sleep_until(double deadline_ms);
 // at the next animation frame; the latest one wins.
 void page_show(const std::uint8_t* rgba, int width, int height);
 
-// The moment the game's poll of port 3DAh saw a retrace begin.
-void page_frame_seen(double t_ms);
+// The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
+void page_frame_seen(double t_ms, int mode);
 
 // The audio context's rate, and the frames it has rendered so far.
 double page_audio_rate();
@@ -25,6 +25,6 @@ double page_audio_frames();
 void page_audio_post(double first, const float* samples, int n);
 
 // A speaker change stamped at t_ms, to sound at context frame `at` (the
-// benchmark's audio latency).
-void page_speaker_change(double t_ms, double at);
+// benchmark's audio latency); late: it came after that frame was rendered.
+void page_speaker_change(double t_ms, double at, int late);
 }

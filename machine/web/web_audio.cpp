@@ -18,21 +18,22 @@ WebAudio::WebAudio(std::int64_t now_ns)
     : rate_(static_cast<int>(page_audio_rate())), synth_(rate_), clock_(rate_, now_ns)
 {
     clock_.on_block(static_cast<std::int64_t>(page_audio_frames()), now_ns);
-    rendered_ = static_cast<std::int64_t>(std::ceil(clock_.sample_at(now_ns + lead_ns)));
+    rendered_ = static_cast<std::int64_t>(std::ceil(clock_.sample_at(now_ns + ahead_ns)));
     last_posted_ = static_cast<double>(rendered_);
 }
 
 void WebAudio::change(std::int64_t t_ns, unsigned divisor)
 {
     double at = clock_.sample_at(t_ns + lead_ns);
-    if (at < static_cast<double>(rendered_)) {
+    bool late = at < static_cast<double>(rendered_);
+    if (late) {
         ++late_;
         at = static_cast<double>(rendered_);
     }
     at = std::max(at, last_posted_);  // the speaker's changes stay in their order
     last_posted_ = at;
     synth_.post_at(at, divisor);
-    page_speaker_change(static_cast<double>(t_ns) / 1e6, at);
+    page_speaker_change(static_cast<double>(t_ns) / 1e6, at, late ? 1 : 0);
 }
 
 void WebAudio::pump(std::int64_t now_ns)
@@ -40,7 +41,7 @@ void WebAudio::pump(std::int64_t now_ns)
     auto played = static_cast<std::int64_t>(page_audio_frames());
     clock_.on_block(played, now_ns);
     rendered_ = std::max(rendered_, played);  // what the context has passed is too late to send
-    auto target = static_cast<std::int64_t>(std::floor(clock_.sample_at(now_ns + lead_ns)));
+    auto target = static_cast<std::int64_t>(std::floor(clock_.sample_at(now_ns + ahead_ns)));
     auto n = static_cast<int>(std::min<std::int64_t>(target - rendered_, rate_ / max_block_per_second));
     if (n <= 0)
         return;

@@ -13,10 +13,13 @@ namespace machine::web {
 
 class WebAudio {
 public:
-    // From a change's stamp to its samples leaving the worklet. The module renders
-    // at each wake-up (10 ms apart at most), and Chromium asks for a block of
-    // about 10 ms at a time: the lead covers both with room to spare.
-    static constexpr std::int64_t lead_ns = 30'000'000;
+    // From a change's stamp on the game's clock to its samples leaving the worklet.
+    static constexpr std::int64_t lead_ns = 35'000'000;
+    // How far ahead of real time the stream is rendered, at each wake-up (5 ms
+    // apart at most): enough for Chromium, which asks for about 10 ms at a time.
+    // The rest of the lead is for the game's clock, which may trail real time by
+    // what the page last overslept: its changes still come before their samples.
+    static constexpr std::int64_t ahead_ns = 25'000'000;
 
     // Takes over the page's running audio context at host time now.
     explicit WebAudio(std::int64_t now_ns);
@@ -24,7 +27,7 @@ public:
     // The speaker changes at host time t; divisor 0 is off.
     void change(std::int64_t t_ns, unsigned divisor);
 
-    // Renders the stream up to now plus the lead and hands it to the worklet.
+    // Renders the stream up to ahead_ns past now and hands it to the worklet.
     void pump(std::int64_t now_ns);
 
     double latency_ms() const { return static_cast<double>(lead_ns) / 1e6; }

@@ -21,7 +21,7 @@ namespace machine::web {
 namespace {
 
 constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t pump_ns = 10 * ms_ns;        // a wait feeds the audio at least this often
+constexpr std::int64_t pump_ns = 5 * ms_ns;         // a wait feeds the audio at least this often
 constexpr std::int64_t dac_show_ns = 15 * ms_ns;    // DAC changes during waits show at about 60 Hz
 constexpr std::int64_t edge_margin_ns = 1 * ms_ns;  // a poll sleeps to this short of the next edge, then spins
 constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
@@ -226,7 +226,7 @@ unsigned char WebPc::read_input_status()
     GameClock::Poll poll = clock_.read_input_status(now_ns(), edge_margin_ns);
     if (poll.began) {
         publish();
-        page_frame_seen(emscripten_get_now());
+        page_frame_seen(emscripten_get_now(), picture_.mode);
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }

@@ -1,0 +1,186 @@
+"""The page in headless Chromium: the built site served from a temporary copy
+with crafted data files, the keys typed through the DevTools protocol, the
+speaker recorded inside the page from the worklet's output."""
+import base64
+import os
+import statistics
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
+
+import browser as b  # noqa: E402
+import harness as h  # noqa: E402  (the crafted boards and the audio analysis the desktop's tests use)
+
+SCORE = "Your Score: "
+FRAME_MS = 5 * 14.268123  # five retrace periods
+
+
+def turn_board(direction):
+    """As the desktop's key test: score 1 only if the key typed during the
+    start-up fade is taken in the first frame, whatever the random numbers do."""
+    board = h.Board()
+    x, y = h.START
+    dy = -8 if direction == "up" else 8
+    board.cell(x + 8, y, h.DEADLY)
+    board.cell(x, y - dy, h.DEADLY)
+    board.cell(x, y + dy, h.MONEY)
+    board.cell(x, y + 2 * dy, h.DEADLY)
+    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
+
+
+def long_board():
+    """Nothing ahead of the head for many seconds, and two big patches of known colour."""
+    board = h.Board()
+    board.fill(0, 136, 160, 200, 40)
+    board.fill(160, 136, 320, 200, 41)
+    board.palette[40] = (200, 100, 48)   # DAC (50, 25, 12): 8-bit (202, 101, 49)
+    board.palette[41] = (20, 252, 128)   # DAC (5, 63, 32): 8-bit (20, 255, 130)
+    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
+
+
+def sound_board():
+    """Money in the first cell, then eleven free frames, then death."""
+    board = h.Board()
+    x, y = h.START
+    board.cell(x + 8, y, h.MONEY)
+    board.cell(x + 8 * 12, y, h.DEADLY)
+    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
+
+
+class InTheBrowser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = b.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def load(self, files):
+        """The page on a site of these data files, at its start screen."""
+        site = b.Site(files)
+        self.addCleanup(site.close)
+        self.browser.open(site.url)
+        self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
+        self.addCleanup(self.assertNoErrors)
+
+    def assertNoErrors(self):
+        self.assertEqual(self.browser.errors(), [])
+
+    def play(self):
+        """A key on the start (or play-again) screen: the game begins."""
+        self.browser.key(*b.KEYS["space"])
+        self.assertEqual(self.browser.evaluate("snake.when('playing')"), "playing")
+
+    def type(self, name):
+        self.browser.key(*b.KEYS[name])
+
+    def score_lines(self):
+        return [text for kind, text in self.browser.console() if text.startswith(SCORE)]
+
+    def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
+        for key, direction, score in [("q", "up", 1), ("å", "up", 0), ("å", "down", 1), (None, "up", 0)]:
+            with self.subTest(key=key, direction=direction):
+                self.load(turn_board(direction))
+                self.play()
+                if key:
+                    self.type(key)  # the fade lasts 640 ms from the start
+                self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "%d" % score)
+                self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
+                self.assertEqual(self.score_lines(), [SCORE + "%d" % score])
+
+    def test_the_picture_is_4_by_3_and_shows_the_palettes_colours(self):
+        self.load(long_board())
+        self.play()
+        self.browser.evaluate("snake.whenFrames(5)")
+        width, height, rows = b.read_png(self.browser.screenshot())
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
+        self.assertGreaterEqual(width, 640)
+        # the patches' centres, through the DAC's 6-bit to 8-bit widening
+        self.assertEqual(rows[height * 168 // 200][width * 80 // 320], (202, 101, 49))
+        self.assertEqual(rows[height * 168 // 200][width * 240 // 320], (20, 255, 130))
+        self.assertEqual(rows[height * 60 // 200][width * 40 // 320], (28, 28, 28))  # the grey 30: DAC 7
+        self.type("esc")
+        self.browser.wait_for_console(SCORE, 10)
+
+    def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
+        self.load(sound_board())
+        self.play()
+        self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
+        self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "1")
+        self.browser.evaluate("snake.audio.settled(0.2)")
+        recording = self.browser.evaluate("snake.audio.recording()")
+        self.assertEqual(recording["rate"], h.RATE)
+        pcm = base64.b64decode(recording["pcm"])
+        samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
+        self.assertGreater(len(samples), h.RATE)
+
+        eat = h.segments(samples, 2000)
+        self.assertEqual(len(eat), 1, eat)
+        # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
+        self.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
+
+        jingle = [(s, e, 800) for s, e in h.segments(samples, 800)] + [(s, e, 650) for s, e in h.segments(samples, 650)]
+        jingle.sort()
+        self.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
+        for s, e, _ in jingle:
+            self.assertAlmostEqual(e - s, 0.100, delta=0.010)
+        for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
+            self.assertAlmostEqual(s - e, 0.020, delta=0.010)
+
+        clicks = [t for t in h.onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
+        self.assertGreaterEqual(len(clicks), 10, clicks)
+        period = statistics.median(y - x for x, y in zip(clicks, clicks[1:]))
+        self.assertAlmostEqual(period, FRAME_MS / 1000, delta=FRAME_MS / 1000 * 0.05)  # about 14 a second
+        self.assertEqual(self.browser.evaluate("[snake.audio.lateChanges, snake.audio.lateSamples]"), [0, 0])
+
+    def test_the_frame_period_is_five_retraces(self):
+        self.load(long_board())
+        self.play()
+        self.browser.evaluate("snake.whenFrames(111)", timeout=60)
+        seen = self.browser.evaluate("snake.framesSeen")[:111]
+        periods = sorted(y - x for x, y in zip(seen, seen[1:]))
+        self.assertAlmostEqual(statistics.median(periods), FRAME_MS, delta=0.5, msg=periods)
+        self.type("esc")
+        self.browser.wait_for_console(SCORE, 10)
+
+    def test_steering_keys_stay_with_the_game_and_others_reach_the_page(self):
+        self.load(long_board())
+        self.play()
+        self.browser.evaluate("window.seen = []; addEventListener('keydown', (e) => seen.push([e.code, e.defaultPrevented]))")
+        for key in [("KeyQ", "q", "q", 81), ("BracketLeft", "å", "å", 219), ("Space", " ", " ", 32),
+                    ("ArrowDown", "ArrowDown", None, 40), ("KeyA", "a", "a", 65), ("PageDown", "PageDown", None, 34)]:
+            self.browser.key(*key)
+        self.type("esc")
+        self.browser.wait_for_console(SCORE, 10)
+        self.assertEqual(self.browser.evaluate("seen"),
+                         [["KeyQ", True], ["BracketLeft", True], ["Space", False], ["ArrowDown", False],
+                          ["KeyA", False], ["PageDown", False], ["Escape", True]])
+
+    def test_esc_ends_the_game_and_play_again_starts_another(self):
+        self.load(long_board())
+        for game in (1, 2):
+            self.play()
+            self.browser.evaluate("snake.whenFrames(%d)" % (3 * game))
+            self.type("esc")
+            self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
+            self.assertEqual(self.score_lines(), [SCORE + "0"] * game)
+        self.assertEqual(self.browser.evaluate("document.getElementById('overlay').textContent"),
+                         "Play again: click or press a key")
+
+    def test_a_missing_data_file_is_said_on_the_page(self):
+        files = long_board()
+        del files["tovkel02.dat"]
+        site = b.Site(files)
+        self.addCleanup(site.close)
+        self.browser.open(site.url)
+        self.assertEqual(self.browser.evaluate("snake.when('failed')"), "failed")
+        message = self.browser.evaluate("document.getElementById('overlay').textContent")
+        self.assertIn("tovkel02.dat", message)
+        self.assertIn(message, self.browser.errors())
+
+
+if __name__ == "__main__":
+    unittest.main()
