@@ -11,42 +11,11 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
 
 import browser as b  # noqa: E402
-import harness as h  # noqa: E402  (the crafted boards and the audio analysis the desktop's tests use)
+import harness as h  # noqa: E402  (the desktop's crafted boards and audio analysis)
+from test_real import long_board, sound_board, turn_board  # noqa: E402  (the desktop's scenarios)
 
 SCORE = "Your Score: "
 FRAME_MS = 5 * 14.268123  # five retrace periods
-
-
-def turn_board(direction):
-    """As the desktop's key test: score 1 only if the key typed during the
-    start-up fade is taken in the first frame, whatever the random numbers do."""
-    board = h.Board()
-    x, y = h.START
-    dy = -8 if direction == "up" else 8
-    board.cell(x + 8, y, h.DEADLY)
-    board.cell(x, y - dy, h.DEADLY)
-    board.cell(x, y + dy, h.MONEY)
-    board.cell(x, y + 2 * dy, h.DEADLY)
-    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
-
-
-def long_board():
-    """Nothing ahead of the head for many seconds, and two big patches of known colour."""
-    board = h.Board()
-    board.fill(0, 136, 160, 200, 40)
-    board.fill(160, 136, 320, 200, 41)
-    board.palette[40] = (200, 100, 48)   # DAC (50, 25, 12): 8-bit (202, 101, 49)
-    board.palette[41] = (20, 252, 128)   # DAC (5, 63, 32): 8-bit (20, 255, 130)
-    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
-
-
-def sound_board():
-    """Money in the first cell, then eleven free frames, then death."""
-    board = h.Board()
-    x, y = h.START
-    board.cell(x + 8, y, h.MONEY)
-    board.cell(x + 8 * 12, y, h.DEADLY)
-    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
 
 
 class InTheBrowser(unittest.TestCase):
