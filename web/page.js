@@ -93,9 +93,11 @@ class Page {
     this.framesSeen = [];     // performance.now() of each retrace the game saw begin
     this.frameWaiters = [];
     this.framesDrawn = [];    // performance.now() of each animation frame that drew one
+    this.readyAt = null;      // when the start screen could take the player's key
     this.gestureAt = null;
     this.hop = new MessageChannel();  // a task without setTimeout's 4 ms clamp
     this.hop.port1.onmessage = () => this.hopped();
+    this.hopMs = 1;  // how long before a precise deadline setTimeout hands over to the hops
     this.hopDeadline = 0;
     this.hopWake = null;
     addEventListener('resize', () => this.fit());
@@ -110,6 +112,7 @@ class Page {
 
   setState(state) {
     this.state = state;
+    if (state === 'ready') this.readyAt = performance.now();
     document.body.dataset.state = state;
     const ready = this.waiters.filter((w) => w.state === state);
     this.waiters = this.waiters.filter((w) => w.state !== state);
@@ -123,11 +126,16 @@ class Page {
   }
 
   // The game's waits: setTimeout for the bulk (it may fire a millisecond or so
-  // late), then message hops, which are not clamped, for the last stretch.
-  sleepUntil(deadline, wake) {
+  // late, and no sooner than 4 ms once nested), then for a precise wake message
+  // hops, which are not clamped, for the last stretch.
+  sleepUntil(deadline, precise, wake) {
     const left = deadline - performance.now();
-    if (left > 5) {
-      setTimeout(() => this.sleepUntil(deadline, wake), left - 1.5);
+    if (!precise) {
+      setTimeout(wake, Math.max(0, left));
+      return;
+    }
+    if (left > 4 + this.hopMs) {
+      setTimeout(() => this.sleepUntil(deadline, precise, wake), left - this.hopMs);
       return;
     }
     this.hopDeadline = deadline;

@@ -1,8 +1,8 @@
 // The module's imports from the page (machine/web/page.h): each hands over to
 // the page object of page.js, which owns the canvas, the audio and the start screen.
 mergeInto(LibraryManager.library, {
-  page_sleep_until: function(deadline) {
-    Asyncify.handleSleep(function(wakeUp) { Module.page.sleepUntil(deadline, wakeUp); });
+  page_sleep_until: function(deadline, precise) {
+    Asyncify.handleSleep(function(wakeUp) { Module.page.sleepUntil(deadline, precise !== 0, wakeUp); });
   },
   page_wait_for_player: function(again) {
     Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayer(again !== 0, wakeUp); });

@@ -7,8 +7,9 @@
 extern "C" {
 
 // Returns to the page's event loop until the time has come (an asynchronous
-// call: the module's stack is saved and restored around it).
-void page_sleep_until(double deadline_ms);
+// call: the module's stack is saved and restored around it). A precise wake
+// is on time to a fraction of a millisecond; any other may be a few late.
+void page_sleep_until(double deadline_ms, int precise);
 
 // Hands over a frame of width x height pixels (RGBA bytes), to be drawn whole
 // at the next animation frame; the latest one wins.

@@ -14,12 +14,12 @@ namespace machine::web {
 class WebAudio {
 public:
     // From a change's stamp on the game's clock to its samples leaving the worklet.
-    static constexpr std::int64_t lead_ns = 35'000'000;
+    static constexpr std::int64_t lead_ns = 40'000'000;
     // How far ahead of real time the stream is rendered, at each wake-up (5 ms
     // apart at most): enough for Chromium, which asks for about 10 ms at a time.
     // The rest of the lead is for the game's clock, which may trail real time by
     // what the page last overslept: its changes still come before their samples.
-    static constexpr std::int64_t ahead_ns = 25'000'000;
+    static constexpr std::int64_t ahead_ns = 30'000'000;
 
     // Takes over the page's running audio context at host time now.
     explicit WebAudio(std::int64_t now_ns);

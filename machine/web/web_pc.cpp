@@ -23,7 +23,7 @@ namespace {
 constexpr std::int64_t ms_ns = 1'000'000;
 constexpr std::int64_t pump_ns = 5 * ms_ns;         // a wait feeds the audio at least this often
 constexpr std::int64_t dac_show_ns = 15 * ms_ns;    // DAC changes during waits show at about 60 Hz
-constexpr std::int64_t edge_margin_ns = 1 * ms_ns;  // a poll sleeps to this short of the next edge, then spins
+constexpr std::int64_t edge_margin_ns = 200'000;   // a poll sleeps to this short of the next edge, then spins
 constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
 
 // The lock keys and AltGr as the keyboard holds them across games; the
@@ -198,14 +198,16 @@ void WebPc::wait_until(std::int64_t deadline_ns)
         publish_if_due(now);
         if (now >= deadline_ns)
             return;
-        std::int64_t next = std::min(deadline_ns, now + pump_ns);
+        // The last stretch is one sleep: a precise wake hops through its final
+        // millisecond, and a short one would hop all the way.
+        std::int64_t next = deadline_ns - now <= 2 * pump_ns ? deadline_ns : now + pump_ns;
         if (dirty_)
             next = std::min(next, last_publish_ns_ + dac_show_ns);
         if (typematic_.next_ns() >= 0)
             next = std::min(next, typematic_.next_ns());
         if (picture_.mode != mode_graphics)
             next = std::min(next, (now / blink_ns + 1) * blink_ns);
-        page_sleep_until(static_cast<double>(next) / 1e6);
+        page_sleep_until(static_cast<double>(next) / 1e6, next == deadline_ns ? 1 : 0);
     }
 }
 
