@@ -57,14 +57,34 @@ def summary(values):
         statistics.median(values), percentile(values, 99), min(values), max(values))
 
 
+def shoot(path):
+    """The page as a player sees it, a few seconds into a game on the shipped data."""
+    site = b.Site()
+    browser = b.Browser()
+    try:
+        browser.open(site.url)
+        browser.evaluate("snake.when('ready')")
+        browser.key(*b.KEYS["space"])
+        browser.evaluate("snake.when('playing')")
+        browser.evaluate("snake.whenFrames(30)")
+        with open(path, "wb") as f:
+            f.write(browser.screenshot("body"))
+    finally:
+        browser.close()
+        site.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
     parser.add_argument("--site", default=os.path.join(HERE, "../../build-web/site"), help="the built site")
+    parser.add_argument("--shot", help="also save a PNG of the whole page in play, on the site's own data")
     args = parser.parse_args()
     os.environ["SNAKE_SITE"] = args.site
 
     size = sum(os.path.getsize(os.path.join(args.site, n)) for n in os.listdir(args.site))
+    if args.shot:
+        shoot(args.shot)
     site = b.Site(board())
     browser = b.Browser()
     try:

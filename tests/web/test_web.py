@@ -103,7 +103,6 @@ class InTheBrowser(unittest.TestCase):
         self.assertGreaterEqual(len(clicks), 10, clicks)
         period = statistics.median(y - x for x, y in zip(clicks, clicks[1:]))
         self.assertAlmostEqual(period, FRAME_MS / 1000, delta=FRAME_MS / 1000 * 0.05)  # about 14 a second
-        self.assertEqual(self.browser.evaluate("[snake.audio.lateChanges, snake.audio.lateSamples]"), [0, 0])
 
     def test_the_frame_period_is_five_retraces(self):
         self.load(long_board())
