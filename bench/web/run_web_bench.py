@@ -57,16 +57,21 @@ def summary(values):
         statistics.median(values), percentile(values, 99), min(values), max(values))
 
 
+def start(browser, site, frames):
+    """The page loaded, a key on its start screen, and the game's first frames."""
+    browser.open(site.url)
+    browser.evaluate("snake.when('ready')")
+    browser.key(*b.KEYS["space"])
+    browser.evaluate("snake.when('playing')")
+    browser.evaluate("snake.whenFrames(%d)" % frames)
+
+
 def shoot(path):
     """The page as a player sees it, a few seconds into a game on the shipped data."""
     site = b.Site()
     browser = b.Browser()
     try:
-        browser.open(site.url)
-        browser.evaluate("snake.when('ready')")
-        browser.key(*b.KEYS["space"])
-        browser.evaluate("snake.when('playing')")
-        browser.evaluate("snake.whenFrames(30)")
+        start(browser, site, 30)
         with open(path, "wb") as f:
             f.write(browser.screenshot("body"))
     finally:
@@ -88,11 +93,7 @@ def main():
     site = b.Site(board())
     browser = b.Browser()
     try:
-        browser.open(site.url)
-        browser.evaluate("snake.when('ready')")
-        browser.key(*b.KEYS["space"])
-        browser.evaluate("snake.when('playing')")
-        browser.evaluate("snake.whenFrames(40)")  # past the fade, the loading and the module's optimising compile
+        start(browser, site, 40)  # past the fade, the loading and the module's optimising compile
         first = browser.evaluate("snake.framesDrawn[0]")
         ready, gesture = browser.evaluate("[snake.readyAt, snake.gestureAt]")
         cpu0, wall0 = cpu_by_process(browser.proc.pid), time.monotonic()
