@@ -154,7 +154,7 @@ class Page {
   }
 
   waitForPlayer(again, wake) {
-    const text = again ? 'Play again: click or press a key' : 'Click or press a key to play';
+    const text = again ? 'play again: click or press a key' : 'click or press a key to play';
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');

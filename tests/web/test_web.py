@@ -33,7 +33,11 @@ class InTheBrowser(unittest.TestCase):
         self.addCleanup(site.close)
         self.browser.open(site.url)
         self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
+        self.assertEqual(self.overlay(), "click or press a key to play")
         self.addCleanup(self.assertNoErrors)
+
+    def overlay(self):
+        return self.browser.evaluate("document.getElementById('overlay').textContent")
 
     def assertNoErrors(self):
         self.assertEqual(self.browser.errors(), [])
@@ -135,8 +139,7 @@ class InTheBrowser(unittest.TestCase):
             self.type("esc")
             self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
             self.assertEqual(self.score_lines(), [SCORE + "0"] * game)
-        self.assertEqual(self.browser.evaluate("document.getElementById('overlay').textContent"),
-                         "Play again: click or press a key")
+        self.assertEqual(self.overlay(), "play again: click or press a key")
 
     def test_a_missing_data_file_is_said_on_the_page(self):
         files = long_board()
@@ -145,7 +148,7 @@ class InTheBrowser(unittest.TestCase):
         self.addCleanup(site.close)
         self.browser.open(site.url)
         self.assertEqual(self.browser.evaluate("snake.when('failed')"), "failed")
-        message = self.browser.evaluate("document.getElementById('overlay').textContent")
+        message = self.overlay()
         self.assertIn("tovkel02.dat", message)
         self.assertIn(message, self.browser.errors())
 
