@@ -25,11 +25,9 @@ WebAudio::WebAudio(std::int64_t now_ns)
 void WebAudio::change(std::int64_t t_ns, unsigned divisor)
 {
     double at = clock_.sample_at(t_ns + lead_ns);
-    bool late = at < static_cast<double>(rendered_);
-    if (late) {
-        ++late_;
+    bool late = at < static_cast<double>(rendered_);  // the page counts these
+    if (late)
         at = static_cast<double>(rendered_);
-    }
     at = std::max(at, last_posted_);  // the speaker's changes stay in their order
     last_posted_ = at;
     synth_.post_at(at, divisor);

@@ -30,16 +30,12 @@ public:
     // Renders the stream up to ahead_ns past now and hands it to the worklet.
     void pump(std::int64_t now_ns);
 
-    double latency_ms() const { return static_cast<double>(lead_ns) / 1e6; }
-    long late_changes() const { return late_; }
-
 private:
     int rate_;
     SpeakerSynth synth_;
     StreamClock clock_;
     std::int64_t rendered_ = 0;  // the next context frame to render
     double last_posted_ = 0;
-    long late_ = 0;
     std::vector<std::int16_t> pcm_;
     std::vector<float> block_;
 };

@@ -132,9 +132,6 @@ WebPc::~WebPc()
     speaker_off();
 }
 
-double WebPc::audio_latency_ms() const { return audio_->latency_ms(); }
-long WebPc::late_sound_changes() const { return audio_->late_changes(); }
-
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
     mods_ = mods;

@@ -35,9 +35,6 @@ public:
     explicit WebPc(Options options);
     ~WebPc() override;
 
-    double audio_latency_ms() const;
-    long late_sound_changes() const;
-
     // The page's keyboard events. key_down tells whether the key steers, so the
     // page must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
