@@ -87,17 +87,26 @@ class Browser:
         for domain in ("Runtime", "Log", "Page"):
             self.call(domain + ".enable")
 
-    def call(self, method, **params):
+    def call(self, method, timeout=30, **params):
+        """A protocol call's result; its events meanwhile are kept. Fails after `timeout` seconds."""
         self.next_id += 1
         self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message["result"]
-            if "method" in message:
-                self.events.append(message)
+        end = time.monotonic() + timeout
+        try:
+            while True:
+                self.ws.settimeout(max(0.01, end - time.monotonic()))
+                try:
+                    message = json.loads(self.ws.recv())
+                except websocket.WebSocketTimeoutException:
+                    raise AssertionError("%s %s: no answer in %.0f s" % (method, params, timeout)) from None
+                if message.get("id") == self.next_id:
+                    if "error" in message:
+                        raise RuntimeError("%s: %s" % (method, message["error"]))
+                    return message["result"]
+                if "method" in message:
+                    self.events.append(message)
+        finally:
+            self.ws.settimeout(None)
 
     def open(self, url, timeout=30):
         """Loads the page and waits for its load event."""
@@ -107,8 +116,8 @@ class Browser:
 
     def evaluate(self, expression, timeout=30):
         """The value of a JavaScript expression; a promise is waited for."""
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True,
-                           timeout=timeout * 1000)
+        result = self.call("Runtime.evaluate", timeout=timeout, expression=expression, returnByValue=True,
+                           awaitPromise=True)
         if "exceptionDetails" in result:
             raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
