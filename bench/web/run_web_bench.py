@@ -83,6 +83,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
     parser.add_argument("--site", default=os.path.join(HERE, "../../build-web/site"), help="the built site")
+    parser.add_argument("--window", default="1024x768", help="the browser's window, WIDTHxHEIGHT")
     parser.add_argument("--shot", help="also save a PNG of the whole page in play, on the site's own data")
     args = parser.parse_args()
     os.environ["SNAKE_SITE"] = args.site
@@ -91,7 +92,7 @@ def main():
     if args.shot:
         shoot(args.shot)
     site = b.Site(board())
-    browser = b.Browser()
+    browser = b.Browser(*(int(n) for n in args.window.split("x")))
     try:
         start(browser, site, 40)  # past the fade, the loading and the module's optimising compile
         first = browser.evaluate("snake.framesDrawn[0]")
@@ -135,8 +136,8 @@ def main():
     for p, (kind, t) in cpu1.items():
         cpu[kind] = cpu.get(kind, 0) + t - (cpu0.get(p, (kind, 0))[1])
 
-    print("snake web benchmark: %.0f s of play in headless Chromium (--disable-gpu), %d Hz audio"
-          % (wall, page["rate"]))
+    print("snake web benchmark: %.0f s of play in headless Chromium (--disable-gpu, %s), %d Hz audio"
+          % (wall, args.window, page["rate"]))
     print("frames                   %d" % len(periods))
     print("frame period (game)      %s ms (target %.2f ms)" % (summary(periods), FRAME_MS))
     print("frame period (drawn)     %s ms" % summary(drawn_periods))

@@ -244,9 +244,8 @@ void WebPc::delay(int ms)
 
 int WebPc::kbhit()
 {
-    std::int64_t now = now_ns();
-    audio_->pump(now);
-    publish_if_due(now);
+    // No audio here: the frame's work between its delay and its retrace has 2.3 ms.
+    publish_if_due(now_ns());
     return buffer_.waiting() ? -1 : 0;
 }
 
