@@ -10,7 +10,8 @@ class Audio {
     this.context = null;
     this.node = null;
     this.recorded = [];
-    this.changes = [];   // [stamp ms, context frame] of each speaker change
+    this.recording = false;
+    this.changes = [];   // [stamp ms, context frame] of each speaker change, while recording
     this.heard = [];     // [context frame, performance.now() when the block came back], while recording
     this.playedWaiter = null;
     this.lateChanges = 0;  // changes that came after their frame was rendered
@@ -51,18 +52,20 @@ class Audio {
 
   post(first, samples) { this.node.port.postMessage({first: first, samples: samples}, [samples.buffer]); }
   changed(t, at, late) {
-    this.changes.push([t, at]);
+    if (this.recording) this.changes.push([t, at]);
     if (late) ++this.lateChanges;
   }
 
   record(on) {
+    this.recording = on;
     this.recorded = [];
     this.heard = [];
+    this.changes = [];
     this.node.port.postMessage({record: on});
   }
 
   // What the worklet played since record(true), as 16-bit samples in base64.
-  recording() {
+  played() {
     let n = 0;
     for (const b of this.recorded) n += b.samples.length;
     const pcm = new Int16Array(n);

@@ -84,7 +84,7 @@ class InTheBrowser(unittest.TestCase):
         self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
         self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "1")
         self.browser.evaluate("snake.audio.settled(0.2)")
-        recording = self.browser.evaluate("snake.audio.recording()")
+        recording = self.browser.evaluate("snake.audio.played()")
         self.assertEqual(recording["rate"], h.RATE)
         pcm = base64.b64decode(recording["pcm"])
         samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
