@@ -75,6 +75,13 @@ class InTheBrowser(unittest.TestCase):
         self.assertEqual(rows[height * 168 // 200][width * 80 // 320], (202, 101, 49))
         self.assertEqual(rows[height * 168 // 200][width * 240 // 320], (20, 255, 130))
         self.assertEqual(rows[height * 60 // 200][width * 40 // 320], (28, 28, 28))  # the grey 30: DAC 7
+        # a tall narrow window: the picture fits its width, still 4:3
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=500, height=900, deviceScaleFactor=1, mobile=False)
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))")
+        width, height, rows = b.read_png(self.browser.screenshot())
+        self.assertEqual((width, height), (500, 375))
+        self.assertEqual(rows[height * 168 // 200][width * 240 // 320], (20, 255, 130))
         self.type("esc")
         self.browser.wait_for_console(SCORE, 10)
 
