@@ -125,18 +125,25 @@ class InTheBrowser(unittest.TestCase):
         self.type("esc")
         self.browser.wait_for_console(SCORE, 10)
 
-    def test_steering_keys_stay_with_the_game_and_others_reach_the_page(self):
+    def test_steering_keys_stay_with_the_game_others_reach_the_page_and_f_is_full_screen(self):
         self.load(long_board())
         self.play()
         self.browser.evaluate("window.seen = []; addEventListener('keydown', (e) => seen.push([e.code, e.defaultPrevented]))")
         for key in [("KeyQ", "q", "q", 81), ("BracketLeft", "å", "å", 219), ("Space", " ", " ", 32),
                     ("ArrowDown", "ArrowDown", None, 40), ("KeyA", "a", "a", 65), ("PageDown", "PageDown", None, 34)]:
             self.browser.key(*key)
+        # F is the page's: full screen on, then off (the game never sees it)
+        for state in (True, False):
+            change = "new Promise((resolve) => document.addEventListener('fullscreenchange',"
+            change += " () => resolve(!!document.fullscreenElement), {once: true}))"
+            self.browser.evaluate("window.change = %s; 0" % change)  # not waited for yet
+            self.browser.key("KeyF", "f", "f", 70)
+            self.assertEqual(self.browser.evaluate("window.change"), state)
         self.type("esc")
         self.browser.wait_for_console(SCORE, 10)
         self.assertEqual(self.browser.evaluate("seen"),
                          [["KeyQ", True], ["BracketLeft", True], ["Space", False], ["ArrowDown", False],
-                          ["KeyA", False], ["PageDown", False], ["Escape", True]])
+                          ["KeyA", False], ["PageDown", False], ["KeyF", False], ["KeyF", False], ["Escape", True]])
 
     def test_esc_ends_the_game_and_play_again_starts_another(self):
         self.load(long_board())
