@@ -203,6 +203,7 @@ KEYS = {
     "å": ("BracketLeft", "å", "å", 219),
     "esc": ("Escape", "Escape", None, 27),
     "space": ("Space", " ", " ", 32),
+    "f": ("KeyF", "f", "f", 70),
 }
 
 

@@ -54,11 +54,13 @@ class InTheBrowser(unittest.TestCase):
         return [text for kind, text in self.browser.console() if text.startswith(SCORE)]
 
     def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
-        for key, direction, score in [("q", "up", 1), ("å", "up", 0), ("å", "down", 1), (None, "up", 0)]:
-            with self.subTest(key=key, direction=direction):
+        # F is the page's (full screen): were it a keystroke, the first frame would take it instead of q
+        for keys, direction, score in [("q", "up", 1), ("å", "up", 0), ("å", "down", 1), ("", "up", 0),
+                                       ("f q", "up", 1)]:
+            with self.subTest(keys=keys, direction=direction):
                 self.load(turn_board(direction))
                 self.play()
-                if key:
+                for key in keys.split():
                     self.type(key)  # the fade lasts 640 ms from the start
                 self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "%d" % score)
                 self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
@@ -132,12 +134,12 @@ class InTheBrowser(unittest.TestCase):
         for key in [("KeyQ", "q", "q", 81), ("BracketLeft", "å", "å", 219), ("Space", " ", " ", 32),
                     ("ArrowDown", "ArrowDown", None, 40), ("KeyA", "a", "a", 65), ("PageDown", "PageDown", None, 34)]:
             self.browser.key(*key)
-        # F is the page's: full screen on, then off (the game never sees it)
+        # F is the page's: full screen on, then off
         for state in (True, False):
             change = "new Promise((resolve) => document.addEventListener('fullscreenchange',"
             change += " () => resolve(!!document.fullscreenElement), {once: true}))"
             self.browser.evaluate("window.change = %s; 0" % change)  # not waited for yet
-            self.browser.key("KeyF", "f", "f", 70)
+            self.type("f")
             self.assertEqual(self.browser.evaluate("window.change"), state)
         self.type("esc")
         self.browser.wait_for_console(SCORE, 10)
