@@ -87,7 +87,6 @@ class Page {
     this.overlay = document.getElementById('overlay');
     this.audio = new Audio();
     this.source = document.createElement('canvas');  // the frame at its own size
-    this.scaled = document.createElement('canvas');  // whole-pixel multiple, drawn sharp
     this.pending = null;      // the latest frame, not yet drawn if fresh
     this.fresh = false;
     this.framePending = false;
@@ -224,28 +223,24 @@ class Page {
     const height = width * 3 / 4;
     this.canvas.style.width = width + 'px';
     this.canvas.style.height = height + 'px';
-    const ratio = window.devicePixelRatio || 1;
-    this.canvas.width = Math.round(width * ratio);
-    this.canvas.height = Math.round(height * ratio);
     this.paint();
   }
 
-  // Sharp, then smooth: nearest-neighbour to a whole multiple, then a smooth fit.
+  // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
+  // multiple of its size, and the browser fits that smoothly (bilinear, as the
+  // desktop's GL does) to the canvas's 4:3 box on the page, off the main thread.
   paint() {
     if (!this.framesDrawn.length) return;
-    const w = this.canvas.width, h = this.canvas.height;
+    const ratio = window.devicePixelRatio || 1;
+    const w = parseFloat(this.canvas.style.width) * ratio, h = parseFloat(this.canvas.style.height) * ratio;
     const k = Math.max(1, Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height)));
-    if (this.scaled.width !== this.source.width * k || this.scaled.height !== this.source.height * k) {
-      this.scaled.width = this.source.width * k;
-      this.scaled.height = this.source.height * k;
+    if (this.canvas.width !== this.source.width * k || this.canvas.height !== this.source.height * k) {
+      this.canvas.width = this.source.width * k;
+      this.canvas.height = this.source.height * k;
     }
-    const sharp = this.scaled.getContext('2d');
+    const sharp = this.canvas.getContext('2d');
     sharp.imageSmoothingEnabled = false;
-    sharp.drawImage(this.source, 0, 0, this.scaled.width, this.scaled.height);
-    const out = this.canvas.getContext('2d');
-    out.imageSmoothingEnabled = true;
-    out.imageSmoothingQuality = 'low';  // bilinear, as the desktop's GL fit
-    out.drawImage(this.scaled, 0, 0, w, h);
+    sharp.drawImage(this.source, 0, 0, this.canvas.width, this.canvas.height);
   }
 
   toggleFullscreen() {
