@@ -15,7 +15,7 @@ class WebAudio {
 public:
     // From a change's stamp on the game's clock to its samples leaving the worklet.
     static constexpr std::int64_t lead_ns = 40'000'000;
-    // How far ahead of real time the stream is rendered, at each wake-up (5 ms
+    // How far ahead of real time the stream is rendered, at each wake-up (10 ms
     // apart at most): enough for Chromium, which asks for about 10 ms at a time.
     // The rest of the lead is for the game's clock, which may trail real time by
     // what the page last overslept: its changes still come before their samples.
