@@ -21,9 +21,9 @@ constexpr std::int64_t look_after_retrace_ns = 500'000;  // the game shows its f
 
 }  // namespace
 
-Display::Display(std::string title)
+Display::Display(std::string title, bool fullscreen)
 {
-    thread_ = std::thread([this, t = std::move(title)]() mutable { run(std::move(t)); });
+    thread_ = std::thread([this, t = std::move(title), fullscreen]() mutable { run(std::move(t), fullscreen); });
     std::unique_lock lock(start_mutex_);
     started_.wait(lock, [this] { return start_done_; });
     if (!start_error_.empty()) {
@@ -65,7 +65,7 @@ int Display::take_code()
     return buffer_.take();
 }
 
-void Display::run(std::string title)
+void Display::run(std::string title, bool fullscreen)
 {
     auto report = [this](std::string error, std::string renderer) {
         std::lock_guard lock(start_mutex_);
@@ -83,7 +83,7 @@ void Display::run(std::string title)
     std::string error;
     {
         Window window;
-        if (window.open(title, error)) {
+        if (window.open(title, fullscreen, error)) {
             wake_event_ = SDL_RegisterEvents(1);
             report("", window.renderer_name());
             loop(window);
@@ -140,6 +140,10 @@ void Display::loop(Window& window)
                 if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
                     window.toggle_fullscreen();
                     break;  // the window's key: the game never sees it
+                }
+                if ((key == SDL_SCANCODE_C || key == SDL_SCANCODE_PAUSE) && (e.key.keysym.mod & KMOD_CTRL)) {
+                    interrupted_ = true;  // DOS's break check: the program ends at its next call
+                    break;
                 }
                 typematic.press(key, now_ns());
                 push(pc_keystroke(usage_of(key), modifiers_from(e.key.keysym.mod)));

@@ -19,9 +19,9 @@ class Window;
 
 class Display {
 public:
-    // Opens the window (titled `title`) on a new thread; throws StartError when
-    // there is no display.
-    explicit Display(std::string title);
+    // Opens the window (titled `title`, in desktop full screen if asked) on a new
+    // thread; throws StartError when there is no display.
+    Display(std::string title, bool fullscreen);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -32,18 +32,20 @@ public:
     // Game thread: the BIOS keyboard buffer the events fill.
     bool key_waiting();
     int take_code();          // -1 when nothing waits
-    bool closed() const { return closed_.load(); }  // the window's close was asked for
+    bool closed() const { return closed_.load(); }            // the window's close was asked for
+    bool interrupted() const { return interrupted_.load(); }  // Ctrl+C or Ctrl+Break was pressed in it
 
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
 
-    void run(std::string title);
+    void run(std::string title, bool fullscreen);
     void loop(Window& w);
 
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> interrupted_{false};
     std::uint32_t wake_event_ = 0;
 
     std::mutex start_mutex_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -63,7 +64,7 @@ SdlPc::SdlPc(Options options) : options_(std::move(options)), vram_(frame_buffer
     picture_.text.write(options_.command_line);
     picture_.text.write("\n");
 
-    display_ = std::make_unique<Display>(title);
+    display_ = std::make_unique<Display>(title, options_.fullscreen);
     publish();
     audio_ = std::make_unique<Audio>(options_.audio);
     if (!options_.frame_log.empty())
@@ -91,6 +92,8 @@ std::int64_t SdlPc::game_now() const { return clock_.game_now(now_ns()); }
 void SdlPc::check_halt()
 {
     int signal = halt_signal.load(std::memory_order_relaxed);
+    if (signal == 0 && display_->interrupted())
+        signal = SIGINT;  // Ctrl+C in the window is the terminal's Ctrl+C
     if (signal != 0 || display_->closed()) {
         audio_->stop();
         throw Halt(signal);

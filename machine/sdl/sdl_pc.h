@@ -31,7 +31,7 @@ public:
 class Halt : public std::exception {
 public:
     explicit Halt(int signal) : signal_(signal) {}
-    int signal() const { return signal_; }  // 0: the window was closed
+    int signal() const { return signal_; }  // 0: the window was closed; SIGINT also for Ctrl+C in it
     const char* what() const noexcept override { return "the program was ended"; }
 
 private:
@@ -51,6 +51,7 @@ public:
         std::string command_line;          // shown in colour 7 on the opening text screen
         std::filesystem::path data_dir;    // where open_data_file reads
         bool audio = true;                 // false: silent, no device opened
+        bool fullscreen = false;           // start in desktop full screen
         std::filesystem::path frame_log;   // if set: the time of each shown frame, for the benchmark
     };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "machine/common/text_screen.h"
 
@@ -55,6 +56,22 @@ bool rasterised_in_software()
            n.find("Software Rasterizer") != std::string::npos;
 }
 
+// Whether the machine has a GPU for GL to draw with. Without one (a server, a
+// virtual machine, Xvfb) GL would be Mesa's software rasteriser: slower than a
+// plain blit, and it writes a shader cache under HOME. Not even tried, then.
+bool gpu_device()
+{
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec))
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Window::~Window()
@@ -72,23 +89,32 @@ Window::~Window()
 }
 
 // Opens the window, its renderer and textures; false with the reason if any fails.
-bool Window::open(const std::string& title, std::string& error)
+// The renderer is chosen before the window is made, and the window made to suit
+// it: a GL renderer on a window made without GL would make SDL destroy the
+// window and make another, which a player sees flash.
+bool Window::open(const std::string& title, bool fullscreen, std::string& error)
 {
+    const bool gpu = gpu_device();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a software renderer blits to X's own framebuffer
+    if (!gpu)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     int width = 0, height = 0;
     default_size(width, height);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE);
-    if (window_)
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (gpu)
+        flags |= SDL_WINDOW_OPENGL;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window_ && gpu)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ && rasterised_in_software()) {
-        // GL without a GPU (Xvfb's llvmpipe) costs many times what a plain blit does.
+        // A GPU that this display cannot use: GL on the CPU costs many times what a plain blit does.
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
-    if (window_ && !renderer_) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // X's own framebuffer, not GL again
+    if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
     if (renderer_) {
         graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, graphics_width,
                                      graphics_height);
@@ -110,7 +136,19 @@ bool Window::open(const std::string& title, std::string& error)
     return true;
 }
 
-void Window::draw(const Picture& shown, bool cursor_on)
+void Window::draw(const Picture& picture, bool cursor_on)
+{
+    render(picture, cursor_on);
+    if (!shown_) {
+        // Shown only now, already holding the picture; drawn again once mapped,
+        // as an unmapped window keeps nothing of what was put into it.
+        SDL_ShowWindow(window_);
+        shown_ = true;
+        render(picture, cursor_on);
+    }
+}
+
+void Window::render(const Picture& shown, bool cursor_on)
 {
     SDL_Texture* source = nullptr;
     int sw = 0, sh = 0;

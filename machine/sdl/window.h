@@ -19,10 +19,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window at its default size; false, with the reason in error, if it cannot.
-    bool open(const std::string& title, std::string& error);
+    // Opens the window, hidden, at its final size (desktop full screen if asked);
+    // false, with the reason in error, if it cannot. It is never made anew.
+    bool open(const std::string& title, bool fullscreen, std::string& error);
 
-    // Draws the picture (mode 13h through its DAC, or the text screen) and presents it.
+    // Draws the picture (mode 13h through its DAC, or the text screen) and
+    // presents it; the first drawing also shows the window.
     void draw(const Picture& picture, bool cursor_on);
 
     // Alt+Enter: desktop fullscreen on and off.
@@ -31,6 +33,7 @@ public:
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
+    void render(const Picture& picture, bool cursor_on);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
 
     SDL_Window* window_ = nullptr;
@@ -40,6 +43,7 @@ private:
     SDL_Texture* scaled_ = nullptr;    // an integer multiple of one of them, smoothed to the window
     int scaled_w_ = 0, scaled_h_ = 0;
     bool software_ = false;
+    bool shown_ = false;
     std::string renderer_name_;
     std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
 };

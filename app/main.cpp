@@ -1,6 +1,8 @@
-// The snake executable: finds the data files, starts the SDL PC, plays one
-// game, keeps the final screen until a key (at most 10 s). Closing the window or
-// SIGINT/SIGTERM ends it at once, as the break key did on DOS.
+// The pengorm executable: answers its options, finds the data files, starts the
+// SDL PC, plays one game, keeps the final screen until a key (at most 10 s).
+// Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
+// once, as the break key did on DOS.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string>
 
 #include "app/data_dir.h"
+#include "app/options.h"
+#include "app/std_streams.h"
 #include "game/game.h"
 #include "machine/sdl/sdl_pc.h"
 
@@ -54,6 +58,23 @@ void end_wait(machine::Pc& pc)
 
 int main(int argc, char** argv)
 {
+    app::keep_standard_streams_open();
+
+    const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
+    switch (parsed.action) {
+    case app::Options::Action::help:
+        std::fputs(app::usage("pengorm").c_str(), stdout);
+        return 0;
+    case app::Options::Action::version:
+        std::printf("pengorm %s\n", PENGORM_VERSION);
+        return 0;
+    case app::Options::Action::refuse:
+        std::fprintf(stderr, "pengorm: %s\n", parsed.refusal.c_str());
+        return 2;
+    case app::Options::Action::play:
+        break;
+    }
+
     install_signal_handlers();
 
     app::DataDir data = app::find_data_dir(app::data_dir_candidates());
@@ -65,6 +86,7 @@ int main(int argc, char** argv)
     machine::sdl::SdlPc::Options options;
     options.command_line = command_line(argc, argv);
     options.data_dir = data.dir;
+    options.fullscreen = parsed.fullscreen;
     if (const char* log = std::getenv("SNAKE_FRAME_LOG"))
         options.frame_log = log;
 
@@ -82,7 +104,8 @@ int main(int argc, char** argv)
     } catch (const machine::sdl::Halt& halt) {
         // The machine fell silent before it threw. End at once, as the break key
         // did: no jingle, no score line, and no orderly teardown of the window and
-        // the GL and audio libraries, which can take longer than the ending may.
+        // the audio library, which can take longer than the ending may. Ctrl+C
+        // and Ctrl+Break in the window come as SIGINT: status 130, as from a shell.
         std::fflush(stdout);
         std::_Exit(halt.signal() ? 128 + halt.signal() : 0);
     }

@@ -1,0 +1,181 @@
+// The data lookup: which directories, in which order, and what is refused there.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataDir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("pengorm-data-dir-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path put(const fs::path& relative, const std::string& bytes = "data")
+    {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative, std::ios::binary) << bytes;
+        return root_ / relative;
+    }
+    fs::path root_;
+};
+
+// --- the order ---
+
+TEST_F(DataDir, TheBuildTreesExecutableAlsoLooksInTheBuildTreesData)
+{
+    const fs::path build = root_ / "build";
+    fs::create_directories(build);
+    const app::Layout layout{build, "../share/pengorm"};
+    EXPECT_EQ(app::data_dir_candidates("/home/player", build / "pengorm", layout),
+              (std::vector<fs::path>{"/home/player", build, build / "data", root_ / "share/pengorm"}));
+}
+
+TEST_F(DataDir, AnInstalledExecutableLooksBesideItselfAndNeverInTheBuildTree)
+{
+    const fs::path build = root_ / "build";
+    fs::create_directories(build);
+    fs::create_directories(root_ / "usr/games");
+    const app::Layout layout{build, "../share/pengorm"};
+    for (const char* bin : {"usr/games", "usr/bin", "opt/pengorm/bin", "home/player/.local/bin"}) {
+        SCOPED_TRACE(bin);
+        const fs::path prefix = root_ / bin / "..";
+        EXPECT_EQ(app::data_dir_candidates("/tmp", root_ / bin / "pengorm", layout),
+                  (std::vector<fs::path>{"/tmp", root_ / bin, prefix.lexically_normal() / "share/pengorm"}));
+    }
+}
+
+TEST_F(DataDir, NoCurrentDirectoryLeavesTheOthers)
+{
+    EXPECT_EQ(app::data_dir_candidates("", "/usr/games/pengorm", {"", "../share/pengorm"}),
+              (std::vector<fs::path>{"/usr/games", "/usr/share/pengorm"}));
+}
+
+TEST_F(DataDir, TheFirstDirectoryHoldingEitherFileIsTheOne)
+{
+    put("a/tovkel02.dat");  // the first, though its picture is missing
+    put("b/tovkel01.dat");
+    put("b/tovkel02.dat");
+    app::DataDir d = app::find_data_dir({root_ / "empty", root_ / "a", root_ / "b"});
+    EXPECT_TRUE(d.dir.empty());
+    EXPECT_NE(d.error.find("tovkel01.dat in " + (root_ / "a").string() + ": no such file"), std::string::npos)
+        << d.error;
+
+    fs::remove(root_ / "a/tovkel02.dat");
+    d = app::find_data_dir({root_ / "empty", root_ / "a", root_ / "b"});
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.dir, root_ / "b");
+}
+
+TEST_F(DataDir, ADanglingSymlinkCountsAsThereAndIsNamed)
+{
+    put("b/tovkel01.dat");
+    put("b/tovkel02.dat");
+    put("a/tovkel01.dat");
+    fs::create_symlink(root_ / "gone.dat", root_ / "a/tovkel02.dat");
+    app::DataDir d = app::find_data_dir({root_ / "a", root_ / "b"});
+    EXPECT_NE(d.error.find("tovkel02.dat in " + (root_ / "a").string()), std::string::npos) << d.error;
+    EXPECT_NE(d.error.find("symbolic link to " + (root_ / "gone.dat").string()), std::string::npos) << d.error;
+}
+
+// --- what is refused ---
+
+struct Kind {
+    const char* name;
+    std::function<fs::path(const fs::path& root)> make;
+    const char* refusal;  // nullptr: accepted
+};
+
+void PrintTo(const Kind& k, std::ostream* out) { *out << k.name; }
+
+fs::path write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+fs::path make_socket(const fs::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return path;
+}
+
+class Refusal : public DataDir, public testing::WithParamInterface<Kind> {};
+
+TEST_P(Refusal, SaysWhatTheFileIs)
+{
+    const fs::path file = GetParam().make(root_);
+    const auto why = app::refusal(file);  // a FIFO or /dev/zero would hang here if it were opened or read
+    if (!GetParam().refusal) {
+        EXPECT_FALSE(why) << *why;
+        return;
+    }
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(GetParam().refusal), std::string::npos) << *why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refusal,
+    testing::Values(
+        Kind{"regular", [](const fs::path& r) { return write(r / "f", "10\r\n"); }, nullptr},
+        Kind{"empty_regular", [](const fs::path& r) { return write(r / "f", ""); }, nullptr},
+        Kind{"symlink_to_a_regular_file",
+             [](const fs::path& r) {
+                 fs::create_symlink(write(r / "real", "x"), r / "f");
+                 return r / "f";
+             },
+             nullptr},
+        Kind{"missing", [](const fs::path& r) { return r / "f"; }, "no such file"},
+        Kind{"directory",
+             [](const fs::path& r) {
+                 fs::create_directory(r / "f");
+                 return r / "f";
+             },
+             "it is a directory, not a regular file"},
+        Kind{"fifo",
+             [](const fs::path& r) {
+                 ::mkfifo((r / "f").c_str(), 0600);
+                 return r / "f";
+             },
+             "it is a FIFO, not a regular file"},
+        Kind{"socket", [](const fs::path& r) { return make_socket(r / "f"); }, "it is a socket, not a regular file"},
+        Kind{"symlink_to_dev_zero",
+             [](const fs::path& r) {
+                 fs::create_symlink("/dev/zero", r / "f");
+                 return r / "f";
+             },
+             "it is a character device, not a regular file"}),
+    [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+TEST_F(DataDir, AnUnreadableFileGivesTheSystemsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const fs::path f = put("f");
+    fs::permissions(f, fs::perms::none);
+    const auto why = app::refusal(f);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(*why, std::strerror(EACCES));
+}
+
+}  // namespace

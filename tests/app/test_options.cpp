@@ -1,0 +1,59 @@
+// The executable's options: what each command line asks for.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace {
+
+using Action = app::Options::Action;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    bool fullscreen;
+    const char* refusal;  // a part of the line on stderr
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class Options : public testing::TestWithParam<Case> {};
+
+TEST_P(Options, AnswerTheCommandLine)
+{
+    const Case& c = GetParam();
+    const app::Options o = app::parse_options(c.args);
+    EXPECT_EQ(o.action, c.action);
+    EXPECT_EQ(o.fullscreen, c.fullscreen);
+    if (c.action == Action::refuse) {
+        EXPECT_NE(o.refusal.find(c.refusal), std::string::npos) << o.refusal;
+        EXPECT_NE(o.refusal.find("--help"), std::string::npos) << o.refusal;
+        EXPECT_EQ(o.refusal.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Options,
+    testing::Values(Case{"none_plays", {}, Action::play, false, ""},
+                    Case{"fullscreen_plays_in_full_screen", {"--fullscreen"}, Action::play, true, ""},
+                    Case{"help", {"--help"}, Action::help, false, ""},
+                    Case{"version", {"--version"}, Action::version, false, ""},
+                    Case{"help_after_fullscreen_still_helps", {"--fullscreen", "--help"}, Action::help, true, ""},
+                    Case{"short_option_is_unknown", {"-f"}, Action::refuse, false, "unknown option '-f'"},
+                    Case{"option_with_a_value_is_unknown", {"--fullscreen=yes"}, Action::refuse, false,
+                         "unknown option '--fullscreen=yes'"},
+                    Case{"unknown_before_help_is_refused", {"--bogus", "--help"}, Action::refuse, false,
+                         "unknown option '--bogus'"},
+                    Case{"a_file_name_is_no_argument_the_game_reads", {"tovkel02.dat"}, Action::refuse, false,
+                         "unexpected argument 'tovkel02.dat'"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(Usage, NamesEveryOptionAndTheKeys)
+{
+    const std::string u = app::usage("pengorm");
+    EXPECT_TRUE(u.starts_with("Usage: pengorm "));
+    for (const char* wanted : {"--fullscreen", "--help", "--version", "Q", "Esc", "pengorm(6)"})
+        EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+"""The executable as a player starts it: its options, the window shown once
+(and nothing written under HOME), desktop full screen from the start, and
+Ctrl+C or Ctrl+Break in the window. Each game runs under an Xvfb of its own."""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from Xlib import X, display as xdisplay
+
+import harness as h
+
+SCORE = "Your Score: "
+
+
+def quick_board():
+    """Death on the first step: the score line about a second after the start."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 8, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def long_board():
+    """Nothing ahead of the head for many seconds."""
+    return {"tovkel01.dat": h.Board().pcx(), "tovkel02.dat": h.level()}
+
+
+def read_until(proc, text, timeout):
+    """The game's standard output up to and including `text` (or all of it, should it end first)."""
+    out = b""
+    deadline = time.monotonic() + timeout
+    while text.encode() not in out and time.monotonic() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        chunk = os.read(proc.stdout.fileno(), 256)
+        if not chunk:
+            break
+        out += chunk
+    return out.decode(errors="replace")
+
+
+def find_managed_window(d, title="Snake", timeout=10.0):
+    """The game's window, viewable, wherever a window manager has put it in the tree."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        stack = list(d.screen().root.query_tree().children)
+        while stack:
+            w = stack.pop()
+            try:
+                name = w.get_wm_name()
+                viewable = w.get_attributes().map_state == X.IsViewable
+                stack.extend(w.query_tree().children)
+            except Exception:
+                continue
+            if isinstance(name, bytes):
+                name = name.decode(errors="replace")
+            if name and name.startswith(title) and viewable:
+                return w
+        time.sleep(0.01)
+    raise AssertionError("no window titled %r appeared" % title)
+
+
+class WithoutADisplay(unittest.TestCase):
+    """The options are answered before any window: none of these needs a display."""
+
+    def test_the_options_answer_before_any_window(self):
+        cases = [
+            (["--help"], 0, "Usage: pengorm [--fullscreen]", ""),
+            (["--version"], 0, "pengorm 1.0\n", ""),
+            (["--fullscreen", "--help"], 0, "Usage: pengorm", ""),
+            (["--speed=9"], 2, "", "pengorm: unknown option '--speed=9'; 'pengorm --help' lists the options\n"),
+            (["tovkel01.dat"], 2, "", "pengorm: unexpected argument 'tovkel01.dat'; 'pengorm --help' lists the options\n"),
+        ]
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([os.path.abspath(h.snake_binary())] + args, env=env, capture_output=True,
+                                     text=True, timeout=10, cwd=tempfile.gettempdir())
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertTrue(run.stdout.startswith(out) if out else run.stdout == "", run.stdout)
+                self.assertEqual(run.stderr, err)
+
+
+class InAWindow(unittest.TestCase):
+    def setUp(self):
+        self.x = h.Xvfb()
+        self.addCleanup(self.x.close)
+        self.screen = h.Screen(self.x.name)
+        self.addCleanup(self.screen.d.close)
+
+    def start(self, files, args=(), extra_env=None):
+        game = h.Game(files, display=self.x.name, extra_env=extra_env)
+        self.addCleanup(game.close)
+        if args:  # the harness starts the bare command; start it again with the options
+            game.kill()
+            game.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=game.dir,
+                                         env=dict(os.environ, DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy",
+                                                  ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"),
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return game
+
+    def test_the_window_appears_once_at_its_final_size_and_nothing_is_written_under_home(self):
+        home = tempfile.mkdtemp(prefix="pengorm-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        xdg = {"HOME": home, "XDG_CACHE_HOME": home + "/cache", "XDG_CONFIG_HOME": home + "/config",
+               "XDG_DATA_HOME": home + "/data", "XDG_STATE_HOME": home + "/state"}
+        watch = xdisplay.Display(self.x.name)
+        self.addCleanup(watch.close)
+        watch.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watch.sync()
+
+        game = self.start(quick_board(), extra_env=xdg)
+        created, mapped, sizes = [], [], set()
+        first_lit = None
+        out = ""
+        deadline = time.monotonic() + 30
+        while SCORE not in out and time.monotonic() < deadline:
+            ready, _, _ = select.select([game.proc.stdout, watch.fileno()], [], [], 1.0)
+            if game.proc.stdout in ready:
+                chunk = os.read(game.proc.stdout.fileno(), 256)
+                if not chunk:
+                    break
+                out += chunk.decode(errors="replace")
+            while watch.pending_events():
+                e = watch.next_event()
+                if e.type == X.CreateNotify:
+                    created.append(e.window.id)
+                    sizes.add((e.width, e.height))
+                elif e.type == X.MapNotify:
+                    mapped.append(e.window.id)
+                elif e.type == X.ConfigureNotify:
+                    sizes.add((e.width, e.height))
+            if mapped and first_lit is None:
+                # Until the first picture with anything lit in it: the text screen's
+                # grey command line, not yet the board's colours.
+                window = self.screen.d.create_resource_object("window", mapped[0])
+                _, _, rows = self.screen.shoot(window)
+                lit = {p for row in rows for p in row if p != (0, 0, 0)}
+                if lit:
+                    first_lit = lit
+        h.terminate(game.proc)
+        game.wait(10)
+        self.assertIn(SCORE, out)
+        self.assertEqual(len(created), 1, "windows created: %r" % created)
+        self.assertEqual(mapped, created)
+        self.assertEqual(len(sizes), 1, sizes)  # made at its final size, never resized
+        self.assertTrue(first_lit, "nothing was ever drawn")
+        self.assertTrue(all(r == g == b for r, g, b in first_lit), sorted(first_lit)[:10])
+        written = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files]
+        self.assertEqual(written, [])
+
+    @unittest.skipUnless(shutil.which("openbox"), "desktop full screen needs a window manager: openbox")
+    def test_fullscreen_fills_the_screen_from_the_start(self):
+        manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.x.name),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (manager.terminate(), manager.wait()))
+        root = self.screen.d.screen().root
+        check = self.screen.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.screen.d.sync()
+        while root.get_full_property(check, X.AnyPropertyType) is None:  # until openbox manages the screen
+            self.screen.d.next_event()
+
+        game = self.start(long_board(), args=["--fullscreen"])
+        window = find_managed_window(self.screen.d)
+        geometry = window.get_geometry()
+        full = root.get_geometry()
+        self.assertEqual((geometry.width, geometry.height), (full.width, full.height))
+        width, height, rows = self.screen.shoot(window)
+        h.write_ppm(os.path.join(tempfile.gettempdir(), "pengorm-fullscreen.ppm"), width, height, rows)
+        h.terminate(game.proc)
+        self.assertEqual(game.wait(10), 128 + signal.SIGTERM)
+
+    def test_ctrl_c_and_ctrl_break_in_the_window_end_it_at_once(self):
+        for keys in ("ctrl+c", "ctrl+Pause", "ctrl+Break"):
+            with self.subTest(keys=keys):
+                game = self.start(long_board())
+                window = self.screen.find_window()
+                self.screen.keys(window, keys)
+                took = h.wait_for_exit(game.proc, 2.0)
+                self.assertIsNotNone(took, "still running 2 s after %s" % keys)
+                self.assertEqual(game.wait(5), 128 + signal.SIGINT)
+                self.assertEqual(game.stdout, "")  # no end sequence, no score line
+
+
+if __name__ == "__main__":
+    unittest.main()
