@@ -1,0 +1,178 @@
+"""The Debian package as a player gets it: built the way ./run package builds
+it, unpacked into a scratch root with dpkg -x (nothing is installed), checked
+by Debian's validators, and played from a directory that has nothing to do
+with it."""
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
+sys.path.insert(0, os.path.join(SOURCE, "tests/real"))
+import harness as h  # noqa: E402  (the Xvfb of the real-window tests)
+
+ID = "se.pengorm.pengorm"
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+SCORE = b"Your Score: "
+
+
+def run(*command, **kw):
+    return subprocess.run(list(command), capture_output=True, text=True, **kw)
+
+
+def read_png(path):
+    """(width, height, rows of RGBA tuples) of an 8-bit RGBA PNG, by Python's own zlib."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        (n,) = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
+        (crc,) = struct.unpack(">I", data[at + 8 + n:at + 12 + n])
+        assert zlib.crc32(kind + body) == crc, (path, kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    width, height, depth, colour, _, _, interlace = header
+    assert (depth, colour, interlace) == (8, 6, 0), (path, header)
+    raw = zlib.decompress(idat)
+    stride = width * 4 + 1
+    rows = []
+    for y in range(height):
+        line = raw[y * stride:(y + 1) * stride]
+        assert line[0] == 0, "filter type None on every row"
+        rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(width)])
+    return width, height, rows
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        build = os.environ.get("PENGORM_PACKAGE_BUILD") or tempfile.mkdtemp(prefix="pengorm-package-")
+        extra = os.environ.get("PENGORM_PACKAGE_CMAKE_ARGS", "").split()
+        made = run(os.path.join(SOURCE, "dist/make-package"), build, *extra)
+        if made.returncode != 0:
+            raise AssertionError("dist/make-package failed:\n" + made.stdout + made.stderr)
+        cls.deb = made.stdout.split()[-1]
+        cls.root = tempfile.mkdtemp(prefix="pengorm-root-")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def test_the_control_fields_name_the_game_section_games_and_the_sdl_runtime(self):
+        fields = {}
+        for line in run("dpkg-deb", "--field", self.deb).stdout.splitlines():
+            if line[:1] not in (" ", ""):
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+        self.assertEqual(fields["Package"], "pengorm")
+        self.assertEqual(fields["Section"], "games")
+        depends = [d.split()[0] for d in fields["Depends"].split(",")]
+        self.assertIn("libsdl2-2.0-0", depends)
+        self.assertIn("libc6", depends)
+        self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
+
+    def test_lintian_reports_no_error(self):
+        out = run("lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb)
+        print("\nlintian:\n" + (out.stdout + out.stderr).strip(), file=sys.stderr)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertFalse([line for line in out.stdout.splitlines() if line.startswith("E:")], out.stdout)
+
+    def test_every_installed_file_is_where_a_desktop_looks(self):
+        files = ["usr/games/pengorm", "usr/share/pengorm/tovkel01.dat", "usr/share/pengorm/tovkel02.dat",
+                 "usr/share/applications/%s.desktop" % ID, "usr/share/metainfo/%s.metainfo.xml" % ID,
+                 "usr/share/man/man6/pengorm.6.gz", "usr/share/doc/pengorm/copyright",
+                 "usr/share/doc/pengorm/changelog.gz"]
+        files += ["usr/share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, ID) for s in SIZES]
+        for f in files:
+            with self.subTest(file=f):
+                self.assertTrue(os.path.isfile(self.path(f)))
+        self.assertTrue(os.access(self.path("usr/games/pengorm"), os.X_OK))
+
+    def test_the_desktop_entry_validates_and_starts_the_command(self):
+        entry = self.path("usr/share/applications/%s.desktop" % ID)
+        out = run("desktop-file-validate", entry)
+        self.assertEqual((out.returncode, out.stdout + out.stderr), (0, ""))
+        with open(entry) as f:
+            lines = f.read().splitlines()
+        for wanted in ("Exec=pengorm", "Icon=" + ID, "Terminal=false", "Categories=Game;ArcadeGame;"):
+            self.assertIn(wanted, lines)
+        self.assertTrue([line for line in lines if line.startswith("Keywords=")])
+
+    def test_the_metainfo_validates_with_no_warning(self):
+        out = run("appstreamcli", "validate", "--no-net", "--pedantic",
+                  self.path("usr/share/metainfo/%s.metainfo.xml" % ID))
+        print("\nappstreamcli:\n" + out.stdout.strip(), file=sys.stderr)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertFalse([line for line in out.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:")],
+                         out.stdout)
+
+    def test_the_manual_renders_with_no_warning(self):
+        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        out = run("man", "--warnings", "-l", self.path("usr/share/man/man6/pengorm.6.gz"), env=env)
+        self.assertEqual((out.returncode, out.stderr), (0, ""))
+        for section in ("SYNOPSIS", "KEYS", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"):
+            self.assertIn("\n" + section + "\n", out.stdout)
+        self.assertIn("--fullscreen", out.stdout)
+
+    def test_the_icons_are_the_sprites_scaled_by_whole_pixels(self):
+        for size in SIZES:
+            with self.subTest(size=size):
+                width, height, rows = read_png(
+                    self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, ID)))
+                self.assertEqual((width, height), (size, size))
+                scale = size // 16 if size % 16 == 0 else size // 24
+                for y in range(size):
+                    for x in range(size):
+                        if rows[y][x] != rows[y - y % scale][x - x % scale]:
+                            self.fail("pixel (%d, %d) differs within its %dx%d block" % (x, y, scale, scale))
+                alphas = {p[3] for row in rows for p in row}
+                self.assertEqual(alphas, {0, 255})  # the floor shows through; nothing is blended
+
+    def test_the_unpacked_game_plays_from_an_unrelated_directory(self):
+        game = self.path("usr/games/pengorm")
+        version = run(game, "--version")
+        self.assertEqual((version.returncode, version.stdout.split()[0]), (0, "pengorm"))
+
+        elsewhere = tempfile.mkdtemp(prefix="pengorm-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        fd, audio = tempfile.mkstemp(prefix="pengorm-audio-", suffix=".raw")
+        os.close(fd)
+        self.addCleanup(os.unlink, audio)
+        with h.Xvfb() as x:
+            env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
+            env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            proc = subprocess.Popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                out = b""
+                deadline = time.monotonic() + 60  # the snake meets a wall of the shipped level in about 5 s
+                while SCORE not in out and proc.poll() is None and time.monotonic() < deadline:
+                    ready, _, _ = select.select([proc.stdout], [], [], deadline - time.monotonic())
+                    if ready:
+                        out += os.read(proc.stdout.fileno(), 256)
+            finally:
+                proc.terminate()
+                _, err = proc.communicate(10)
+        self.assertIn(SCORE, out, err.decode(errors="replace"))
+        self.assertEqual(os.listdir(elsewhere), [])  # it wrote nothing where it was started
+        self.assertGreater(os.path.getsize(audio), 48000 * 2)  # a second or more of sound went to the "card"
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,38 @@
+// snake-icons SOURCES OUTPUT NAME: draws the desktop icons from palette.txt and
+// sprites.txt in SOURCES as OUTPUT/SIZExSIZE/apps/NAME.png, hicolor's layout.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/icon.h"
+#include "tools/png_writer.h"
+#include "tools/sources.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: snake-icons SOURCES OUTPUT NAME\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path sources = argv[1], output = argv[2];
+        auto palette = picture::parse_palette(picture::read_text(sources / "palette.txt"), "palette.txt");
+        auto sprites = picture::parse_art(picture::read_text(sources / "sprites.txt"), "sprites.txt");
+        for (int size : picture::icon_sizes) {
+            auto png = picture::write_png(size, size, picture::draw_icon(palette, sprites, size));
+            const auto dir = output / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+            std::filesystem::create_directories(dir);
+            const auto file = dir / (std::string(argv[3]) + ".png");
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            if (!out.flush())
+                throw picture::SourceError(file.string() + ": cannot be written");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snake-icons: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
