@@ -15,13 +15,13 @@ Audio::Audio(bool wanted)
     if (!wanted)
         return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "snake: no audio (%s); playing silent\n", SDL_GetError());
+        std::fprintf(stderr, "pengorm: no audio (%s); playing silent\n", SDL_GetError());
         return;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && SDL_strcmp(driver, "dummy") == 0) {
         // SDL's dummy driver is no device, and SDL 2.26 frees a bogus pointer on closing it.
-        std::fprintf(stderr, "snake: no audio device (SDL's dummy driver); playing silent\n");
+        std::fprintf(stderr, "pengorm: no audio device (SDL's dummy driver); playing silent\n");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -35,7 +35,7 @@ Audio::Audio(bool wanted)
     SDL_AudioSpec got{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "snake: no audio device (%s); playing silent\n", SDL_GetError());
+        std::fprintf(stderr, "pengorm: no audio device (%s); playing silent\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
