@@ -21,9 +21,10 @@ constexpr std::int64_t look_after_retrace_ns = 500'000;  // the game shows its f
 
 }  // namespace
 
-Display::Display(std::string title, bool fullscreen)
+Display::Display(std::string title, bool fullscreen, const Picture& first)
 {
-    thread_ = std::thread([this, t = std::move(title), fullscreen]() mutable { run(std::move(t), fullscreen); });
+    thread_ = std::thread(
+        [this, t = std::move(title), fullscreen, first]() mutable { run(std::move(t), fullscreen, first); });
     std::unique_lock lock(start_mutex_);
     started_.wait(lock, [this] { return start_done_; });
     if (!start_error_.empty()) {
@@ -65,7 +66,7 @@ int Display::take_code()
     return buffer_.take();
 }
 
-void Display::run(std::string title, bool fullscreen)
+void Display::run(std::string title, bool fullscreen, const Picture& first)
 {
     auto report = [this](std::string error, std::string renderer) {
         std::lock_guard lock(start_mutex_);
@@ -84,9 +85,10 @@ void Display::run(std::string title, bool fullscreen)
     {
         Window window;
         if (window.open(title, fullscreen, error)) {
+            window.draw(first, true);  // shows the window, its first picture already in it
             wake_event_ = SDL_RegisterEvents(1);
             report("", window.renderer_name());
-            loop(window);
+            loop(window, first);
         }
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -94,7 +96,7 @@ void Display::run(std::string title, bool fullscreen)
         report(error, "");
 }
 
-void Display::loop(Window& window)
+void Display::loop(Window& window, const Picture& first)
 {
     auto push = [this](std::optional<Keystroke> key) {
         if (!key)
@@ -103,8 +105,7 @@ void Display::loop(Window& window)
         buffer_.push(*key);  // a full buffer drops the keystroke, as the BIOS does
     };
     Typematic typematic;
-    Picture shown{};
-    bool have_picture = false;
+    Picture shown = first;
     bool cursor_on = true;
 
     while (!stop_) {
@@ -114,7 +115,7 @@ void Display::loop(Window& window)
         std::int64_t wake = vga::next_retrace_start(now - look_after_retrace_ns) + look_after_retrace_ns;
         if (typematic.next_ns() >= 0)
             wake = std::min(wake, typematic.next_ns());
-        if (have_picture && shown.mode != mode_graphics)
+        if (shown.mode != mode_graphics)
             wake = std::min(wake, (now / blink_ns + 1) * blink_ns);
         int timeout_ms = static_cast<int>(std::max<std::int64_t>(0, (wake - now + 999'999) / 1'000'000));
 
@@ -165,7 +166,6 @@ void Display::loop(Window& window)
             std::lock_guard lock(picture_mutex_);
             if (fresh_) {
                 shown = pending_;
-                have_picture = true;
                 fresh_ = false;
                 redraw = true;
             }
@@ -175,7 +175,7 @@ void Display::loop(Window& window)
             cursor_on = blink_on;
             redraw = true;
         }
-        if (redraw && have_picture)
+        if (redraw)
             window.draw(shown, cursor_on);
     }
 }

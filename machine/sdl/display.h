@@ -20,8 +20,8 @@ class Window;
 class Display {
 public:
     // Opens the window (titled `title`, in desktop full screen if asked) on a new
-    // thread; throws StartError when there is no display.
-    Display(std::string title, bool fullscreen);
+    // thread, already showing `first`; throws StartError when there is no display.
+    Display(std::string title, bool fullscreen, const Picture& first);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -39,8 +39,8 @@ public:
 
 private:
 
-    void run(std::string title, bool fullscreen);
-    void loop(Window& w);
+    void run(std::string title, bool fullscreen, const Picture& first);
+    void loop(Window& w, const Picture& first);
 
     std::thread thread_;
     std::atomic<bool> stop_{false};

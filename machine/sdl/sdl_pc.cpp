@@ -64,7 +64,7 @@ SdlPc::SdlPc(Options options) : options_(std::move(options)), vram_(frame_buffer
     picture_.text.write(options_.command_line);
     picture_.text.write("\n");
 
-    display_ = std::make_unique<Display>(title, options_.fullscreen);
+    display_ = std::make_unique<Display>(title, options_.fullscreen, picture_);
     publish();
     audio_ = std::make_unique<Audio>(options_.audio);
     if (!options_.frame_log.empty())
