@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -169,13 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataDir, AnUnreadableFileGivesTheSystemsReason)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const fs::path f = put("f");
     fs::permissions(f, fs::perms::none);
-    const auto why = app::refusal(f);
-    ASSERT_TRUE(why);
-    EXPECT_EQ(*why, std::strerror(EACCES));
+    // Root reads every file: ask as nobody (65534) then, in a child of its own.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const auto why = app::refusal(f);
+        ::_exit(why && *why == std::strerror(EACCES) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody; 1: not refused as unreadable";
 }
 
 }  // namespace
