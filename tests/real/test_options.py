@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+import Xlib.error
 from Xlib import X, display as xdisplay
 
 import harness as h
@@ -64,6 +65,23 @@ def find_managed_window(d, title="Snake", timeout=10.0):
                 return w
         time.sleep(0.01)
     raise AssertionError("no window titled %r appeared" % title)
+
+
+def first_lit_colours(window, timeout=2.0):
+    """The colours of the first picture of the window with anything lit in it,
+    shot as fast as the server answers (the text screen fades out in 640 ms);
+    None if the window is gone."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            g = window.get_geometry()
+            raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        except Xlib.error.XError:
+            return None
+        lit = {raw[i:i + 3] for i in range(0, len(raw), 4)} - {b"\0\0\0"}
+        if lit:
+            return {(p[2], p[1], p[0]) for p in lit}  # BGRX
+    return set()
 
 
 class WithoutADisplay(unittest.TestCase):
@@ -137,13 +155,7 @@ class InAWindow(unittest.TestCase):
                 elif e.type == X.ConfigureNotify:
                     sizes.add((e.width, e.height))
             if mapped and first_lit is None:
-                # Until the first picture with anything lit in it: the text screen's
-                # grey command line, not yet the board's colours.
-                window = self.screen.d.create_resource_object("window", mapped[0])
-                _, _, rows = self.screen.shoot(window)
-                lit = {p for row in rows for p in row if p != (0, 0, 0)}
-                if lit:
-                    first_lit = lit
+                first_lit = first_lit_colours(self.screen.d.create_resource_object("window", mapped[0]))
         h.terminate(game.proc)
         game.wait(10)
         self.assertIn(SCORE, out)
@@ -151,6 +163,7 @@ class InAWindow(unittest.TestCase):
         self.assertEqual(mapped, created)
         self.assertEqual(len(sizes), 1, sizes)  # made at its final size, never resized
         self.assertTrue(first_lit, "nothing was ever drawn")
+        # its first picture is the text screen's grey command line, not yet the board's colours
         self.assertTrue(all(r == g == b for r, g, b in first_lit), sorted(first_lit)[:10])
         written = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files]
         self.assertEqual(written, [])
