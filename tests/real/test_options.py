@@ -31,21 +31,6 @@ def long_board():
     return {"tovkel01.dat": h.Board().pcx(), "tovkel02.dat": h.level()}
 
 
-def read_until(proc, text, timeout):
-    """The game's standard output up to and including `text` (or all of it, should it end first)."""
-    out = b""
-    deadline = time.monotonic() + timeout
-    while text.encode() not in out and time.monotonic() < deadline:
-        ready, _, _ = select.select([proc.stdout], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            break
-        chunk = os.read(proc.stdout.fileno(), 256)
-        if not chunk:
-            break
-        out += chunk
-    return out.decode(errors="replace")
-
-
 def find_managed_window(d, title="Snake", timeout=10.0):
     """The game's window, viewable, wherever a window manager has put it in the tree."""
     end = time.monotonic() + timeout
@@ -65,6 +50,24 @@ def find_managed_window(d, title="Snake", timeout=10.0):
                 return w
         time.sleep(0.01)
     raise AssertionError("no window titled %r appeared" % title)
+
+
+class Run(h.Game):
+    """The harness's game, started with `args`: the same directory of crafted
+    files, environment and ending."""
+
+    def __init__(self, files, display, args=(), extra_env=None):  # not super().__init__, which starts it bare
+        self.dir = tempfile.mkdtemp(prefix="pengorm-options-")
+        for name, data in files.items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
+        env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"  # as test_real: SDL's and X's own
+        env.update(extra_env or {})
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=self.dir, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 def first_lit_colours(window, timeout=2.0):
@@ -113,14 +116,8 @@ class InAWindow(unittest.TestCase):
         self.addCleanup(self.screen.d.close)
 
     def start(self, files, args=(), extra_env=None):
-        game = h.Game(files, display=self.x.name, extra_env=extra_env)
+        game = Run(files, self.x.name, args, extra_env)
         self.addCleanup(game.close)
-        if args:  # the harness starts the bare command; start it again with the options
-            game.kill()
-            game.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=game.dir,
-                                         env=dict(os.environ, DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy",
-                                                  ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"),
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return game
 
     def test_the_window_appears_once_at_its_final_size_and_nothing_is_written_under_home(self):
