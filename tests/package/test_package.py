@@ -154,9 +154,11 @@ class Package(unittest.TestCase):
         fd, audio = tempfile.mkstemp(prefix="pengorm-audio-", suffix=".raw")
         os.close(fd)
         self.addCleanup(os.unlink, audio)
+        home = tempfile.mkdtemp(prefix="pengorm-home-")
+        self.addCleanup(shutil.rmtree, home, True)
         with h.Xvfb() as x:
-            env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
-            env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
+            env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "XDG_"))}
+            env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio, HOME=home)
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
             proc = subprocess.Popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
@@ -170,7 +172,8 @@ class Package(unittest.TestCase):
                 proc.terminate()
                 _, err = proc.communicate(10)
         self.assertIn(SCORE, out, err.decode(errors="replace"))
-        self.assertEqual(os.listdir(elsewhere), [])  # it wrote nothing where it was started
+        self.assertEqual(os.listdir(elsewhere), [])  # it wrote nothing where it was started,
+        self.assertEqual([f for _, _, files in os.walk(home) for f in files], [])  # nor under HOME
         self.assertGreater(os.path.getsize(audio), 48000 * 2)  # a second or more of sound went to the "card"
 
 
