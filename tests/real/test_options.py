@@ -58,6 +58,7 @@ class Run(h.Game):
 
     def __init__(self, files, display, args=(), extra_env=None):  # not super().__init__, which starts it bare
         self.dir = tempfile.mkdtemp(prefix="pengorm-options-")
+        self.frame_log = None
         for name, data in files.items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
