@@ -18,6 +18,12 @@ namespace {
 
 constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
 constexpr std::int64_t look_after_retrace_ns = 500'000;  // the game shows its frame within microseconds of the retrace
+// On a loaded host the game's frame can come a few milliseconds after its
+// retrace: when one is due, look again each millisecond this long rather than
+// a whole period later.
+constexpr std::int64_t late_frame_ns = 5'000'000;
+constexpr std::int64_t late_look_ns = 1'000'000;
+constexpr std::int64_t frame_due_ns = vga::period_ns * 9 / 2;  // the game's frames are 5 periods apart
 
 }  // namespace
 
@@ -107,6 +113,7 @@ void Display::loop(Window& window, const Picture& first)
     Typematic typematic;
     Picture shown = first;
     bool cursor_on = true;
+    std::int64_t last_frame_ns = now_ns();
 
     while (!stop_) {
         // Awake just after each retrace (when a game frame is handed over), at the
@@ -117,6 +124,8 @@ void Display::loop(Window& window, const Picture& first)
             wake = std::min(wake, typematic.next_ns());
         if (shown.mode != mode_graphics)
             wake = std::min(wake, (now / blink_ns + 1) * blink_ns);
+        else if (now - last_frame_ns >= frame_due_ns && vga::phase(now) < late_frame_ns)
+            wake = std::min(wake, now + late_look_ns);
         int timeout_ms = static_cast<int>(std::max<std::int64_t>(0, (wake - now + 999'999) / 1'000'000));
 
         bool redraw = false;
@@ -168,6 +177,7 @@ void Display::loop(Window& window, const Picture& first)
                 shown = pending_;
                 fresh_ = false;
                 redraw = true;
+                last_frame_ns = now_ns();
             }
         }
         bool blink_on = (now_ns() / blink_ns) % 2 == 0;

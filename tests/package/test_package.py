@@ -159,7 +159,7 @@ class Package(unittest.TestCase):
         with h.Xvfb() as x:
             env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "XDG_"))}
             env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio, HOME=home)
-            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            h.with_leak_detection(env)
             proc = subprocess.Popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
                 out = b""

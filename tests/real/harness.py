@@ -113,6 +113,17 @@ class Xvfb:
 
 # --- the game ---------------------------------------------------------------
 
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
+
+
+def with_leak_detection(env):
+    """In a sanitized build LeakSanitizer is on: tests/lsan.supp names what SDL,
+    D-Bus and Xlib keep until exit, and nothing of the game's own."""
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=1"
+    env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS
+    return env
+
+
 def snake_binary():
     return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
@@ -139,9 +150,7 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = audio_file
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
-        # In a sanitized build: the GL driver SDL loads and unloads keeps allocations
-        # LeakSanitizer cannot even name; leaks of our own are the unit tests' to find.
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        with_leak_detection(env)
         if self.frame_log:
             env["SNAKE_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})

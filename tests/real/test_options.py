@@ -64,7 +64,7 @@ class Run(h.Game):
                 f.write(data)
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"  # as test_real: SDL's and X's own
+        h.with_leak_detection(env)
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=self.dir, env=env,
