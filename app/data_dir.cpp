@@ -52,7 +52,8 @@ std::optional<std::string> refusal(const std::filesystem::path& file)
         const int error = errno;
         std::error_code ec;
         if (error == ENOENT && std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec)))
-            return "it is a symbolic link to " + std::filesystem::read_symlink(file, ec).string() + ", which does not exist";
+            return "it is a symbolic link to " + std::filesystem::read_symlink(file, ec).string() +
+                   ", which does not exist";
         return error == ENOENT ? std::string("no such file") : std::string(std::strerror(error));
     }
     if (!S_ISREG(st.st_mode))

@@ -28,8 +28,8 @@ DataDir find_data_dir(const std::vector<std::filesystem::path>& candidates);
 
 // Where this build looks besides the current and the executable's directory.
 struct Layout {
-    std::filesystem::path build_dir;       // the build tree's executable reads build_dir/data
-    std::filesystem::path data_from_exe;   // the installed data, relative to the executable's directory
+    std::filesystem::path build_dir;      // the build tree's executable reads build_dir/data
+    std::filesystem::path data_from_exe;  // the installed data, relative to the executable's directory
 };
 Layout this_build();
 

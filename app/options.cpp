@@ -24,7 +24,8 @@ Options parse_options(const std::vector<std::string>& arguments)
 
 std::string usage(const std::string& program)
 {
-    return "Usage: " + program + " [--fullscreen]\n"
+    return "Usage: " + program +
+           " [--fullscreen]\n"
            "Snake: steer with the key at Q (left) and the key right of P (right), Esc ends.\n"
            "\n"
            "  --fullscreen  start in desktop full screen (Alt+Enter toggles it)\n"

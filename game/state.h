@@ -60,14 +60,14 @@ struct spel {
 };
 
 // Slimes (slimes.cpp)
-bool placeraslem(machine::Pc& pc, spel& s);   // start-up placement of both; false if impossible
+bool placeraslem(machine::Pc& pc, spel& s);  // start-up placement of both; false if impossible
 void flyttaslem(machine::Pc& pc, spel& s, int i);
 
 // Snake (snake.cpp)
-void vrid(spel& s);        // direction wrap
-void huvudsteg(spel& s);   // head step, probe, head drawing
-void vaxa(spel& s);        // ring shift of the eat reaction
-void svans(spel& s);       // ring and tail
+void vrid(spel& s);       // direction wrap
+void huvudsteg(spel& s);  // head step, probe, head drawing
+void vaxa(spel& s);       // ring shift of the eat reaction
+void svans(spel& s);      // ring and tail
 
 // Money (money.cpp)
 bool placerapeng(machine::Pc& pc, spel& s);  // start-up placement; false if impossible

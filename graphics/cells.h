@@ -25,10 +25,7 @@ void ritablock(unsigned char* vga, const sprite& s, i16 x, i16 y);
 void suddablock(unsigned char* vga, i16 x, i16 y);
 
 // Called by every placement, slime move and head step: pixel (x + 4, y + 4).
-inline u8 lasfarg(const unsigned char* vga, i16 x, i16 y)
-{
-    return vga[static_cast<u16>(y * 320 + x + 1284)];
-}
+inline u8 lasfarg(const unsigned char* vga, i16 x, i16 y) { return vga[static_cast<u16>(y * 320 + x + 1284)]; }
 
 // The classes of a probed colour. The head dies on dodlig and eats pengfarg and
 // passes every other colour; placements and slime moves take only ledig.

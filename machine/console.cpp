@@ -15,7 +15,8 @@ void printf(Console& console, const char* format, ...)
     va_end(args);
     if (n < 0)
         return;
-    console.write_text(std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1));
+    console.write_text(std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n)
+                                                                                        : sizeof text - 1));
 }
 
 }  // namespace machine

@@ -25,8 +25,8 @@ struct Picture {
     Picture();  // a plain strip: deadly wall (1), segment (2), slimes (3, 4, 5), money (48, 49, 50)
     void set(int x, int y, unsigned char c) { pixels[static_cast<std::size_t>(y * 320 + x)] = c; }
     void fill_cell(int x, int y, unsigned char c);  // all 64 pixels of cell (x, y)
-    void sprite(int k, unsigned char c);              // sprite k of the strip in one colour
-    std::vector<unsigned char> pcx() const;           // header, codes, 12, palette
+    void sprite(int k, unsigned char c);            // sprite k of the strip in one colour
+    std::vector<unsigned char> pcx() const;         // header, codes, 12, palette
 };
 
 // The RLE codes of a row of pixels, as a standard encoder writes them.

@@ -61,12 +61,12 @@ std::set<Cell> changed(const Frame& a, const Frame& b);
 // The values random(n) is to return, in the order the game draws them.
 struct Script {
     std::vector<int> values;
-    Script& cell(int x, int y);                         // a placement attempt at (x, y), x drawn first
-    Script& attempt(int dx, int dy);                    // a slime attempt: offsets -8, 0 or 8
-    Script& frame(int f);                               // a slime's sprite frame
+    Script& cell(int x, int y);       // a placement attempt at (x, y), x drawn first
+    Script& attempt(int dx, int dy);  // a slime attempt: offsets -8, 0 or 8
+    Script& frame(int f);             // a slime's sprite frame
     Script& move(int dx, int dy, int f = 0) { return attempt(dx, dy).frame(f); }
     Script& stay(int f = 0) { return move(0, 0, f); }
-    Script& still(int frames);                          // both slimes stay, frame 0, for that many frames
+    Script& still(int frames);  // both slimes stay, frame 0, for that many frames
 };
 
 // The keys that steer the head along a path of neighbouring cells: path[0] is the
@@ -94,7 +94,7 @@ public:
     void run();
 
     machine::HeadlessPc pc;
-    std::vector<Frame> frames;                  // frames[k - 1]: the buffer at frame k's retrace
+    std::vector<Frame> frames;  // frames[k - 1]: the buffer at frame k's retrace
 
     const Frame& frame(int k) const { return frames.at(static_cast<std::size_t>(k - 1)); }
     int frame_count() const { return static_cast<int>(pc.retraces_seen()); }

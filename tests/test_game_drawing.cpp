@@ -19,7 +19,8 @@ void patterned(fixture::Picture& p)
     for (int k = 0; k < 8; ++k)
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i)
-                p.set(8 * k + i, j, static_cast<unsigned char>(i == 4 && j == 4 ? centres[k] : 100 + 8 * j + i + k % 2));
+                p.set(8 * k + i, j,
+                      static_cast<unsigned char>(i == 4 && j == 4 ? centres[k] : 100 + 8 * j + i + k % 2));
 }
 
 // Whether cell c shows sprite k of the picture's strip exactly.
@@ -27,7 +28,8 @@ bool shows(const Frame& f, const fixture::Picture& p, Cell c, int k)
 {
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 8; ++i)
-            if (f.at(static_cast<std::size_t>((c.y + j) * 320 + c.x + i)) != p.pixels[static_cast<std::size_t>(j * 320 + 8 * k + i)])
+            if (f.at(static_cast<std::size_t>((c.y + j) * 320 + c.x + i)) !=
+                p.pixels[static_cast<std::size_t>(j * 320 + 8 * k + i)])
                 return false;
     return true;
 }
@@ -49,10 +51,11 @@ TEST(GameDrawing, EverySpriteIsDrawnPixelForPixelAsTheStripShowsIt)
         Cell cell;
         int sprite;
     } cases[] = {
-        {1, {0, 0}, 0},    {1, {312, 192}, 0}, {1, {pocket0.x - 8, 8}, 0},  // walls
-        {1, {16, 104}, 1}, {2, {24, 104}, 1},  {3, {32, 104}, 1},            // the head
-        {1, pocket0, 4},   {1, pocket1, 2},    {2, pocket0, 3},  {2, pocket1, 4}, {3, pocket0, 2}, {3, pocket1, 3},
-        {1, {200, 160}, 5}, {2, {200, 160}, 6}, {3, {200, 160}, 7},           // money 0, 1, 2
+        {1, {0, 0}, 0},     {1, {312, 192}, 0}, {1, {pocket0.x - 8, 8}, 0},  // walls
+        {1, {16, 104}, 1},  {2, {24, 104}, 1},  {3, {32, 104}, 1},           // the head
+        {1, pocket0, 4},    {1, pocket1, 2},    {2, pocket0, 3},
+        {2, pocket1, 4},    {3, pocket0, 2},    {3, pocket1, 3},
+        {1, {200, 160}, 5}, {2, {200, 160}, 6}, {3, {200, 160}, 7},  // money 0, 1, 2
     };
     for (const auto& c : cases)
         EXPECT_TRUE(shows(g.frame(c.frame), g.picture, c.cell, c.sprite))
@@ -74,7 +77,8 @@ TEST(GameDrawing, BeforeTheFirstFrameOnlyThePictureAndTheWallsAreOnTheScreen)
 
     ASSERT_EQ(g.frame_count(), 1);
     const Cell pocket0{fixture::pocket0_x, fixture::pocket0_y}, pocket1{fixture::pocket1_x, fixture::pocket1_y};
-    EXPECT_EQ(fixture::changed(g.board(), g.frame(1)), (std::set<Cell>{{8, 104}, {16, 104}, {200, 160}, pocket0, pocket1}));
+    EXPECT_EQ(fixture::changed(g.board(), g.frame(1)),
+              (std::set<Cell>{{8, 104}, {16, 104}, {200, 160}, pocket0, pocket1}));
 }
 
 }  // namespace

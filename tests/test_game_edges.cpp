@@ -14,7 +14,6 @@ using fixture::Game;
 namespace colour = fixture::colour;
 namespace keys = machine::keys;
 
-
 // The pixel at offset (y * 320 + x) modulo 65,536, as the game addresses it.
 int byte(const Frame& f, int x, int y) { return f.at(static_cast<std::uint16_t>(y * 320 + x)); }
 
@@ -35,7 +34,8 @@ TEST(GameEdges, TheRingStartsWithTheStartCellSoEarlyGrowthErasesNothingElse)
         ASSERT_EQ(g.frame_count(), c.eat_frame + 1);
         EXPECT_EQ(g.draws(), g.random.values.size());
         // The extra erase falls on (8, 104), blank since frame 1: only the head and the money change.
-        EXPECT_EQ(fixture::changed(g.frame(c.eat_frame), g.frame(c.eat_frame + 1)), (std::set<Cell>{c.new_head, c.money}))
+        EXPECT_EQ(fixture::changed(g.frame(c.eat_frame), g.frame(c.eat_frame + 1)),
+                  (std::set<Cell>{c.new_head, c.money}))
             << "eaten in frame " << c.eat_frame;
         EXPECT_EQ(fixture::cells_of(g.frame(c.eat_frame + 1), colour::segment).size(), 2u);
     }
@@ -201,7 +201,8 @@ TEST(GameEdges, TheSnakeStopsGrowingAtNinetyNineButMoneyStillSoundsScoresAndMove
         int shown = 1;
         for (int i = 0; i < 100; ++i)
             shown += i + 1 < 99 && (i + 2) + (i + 1) <= k;
-        ASSERT_EQ(fixture::cells_of(g.frame(k), colour::segment).size(), static_cast<std::size_t>(shown)) << "frame " << k;
+        ASSERT_EQ(fixture::cells_of(g.frame(k), colour::segment).size(), static_cast<std::size_t>(shown))
+            << "frame " << k;
     }
     EXPECT_EQ(fixture::cell_colour(g.frame(last_eat), 16, 32), colour::money[0]);  // frame 101: sprite frame 0
 }
@@ -246,8 +247,8 @@ TEST(GameEdges, ARePlacementNoCellCanPassLeavesTheMoneyAndEndsTheGameAfterThatFr
     Game g;
     walled(g, {{8, 104}, {16, 104}, {24, 104}, {8, 112}});
     g.random.cell(8, 112).cell(8, 112).cell(24, 104);
-    g.random.stay().stay();                // frame 1
-    g.random.move(0, -8).stay();           // frame 2: slime 0 onto the start cell, then the eat
+    g.random.stay().stay();       // frame 1
+    g.random.move(0, -8).stay();  // frame 2: slime 0 onto the start cell, then the eat
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);

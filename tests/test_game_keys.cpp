@@ -42,8 +42,8 @@ TEST(GameKeys, TheFrameInWhichEscIsTakenRunsToItsEndAndItsMoneyCounts)
 
 struct Typed {
     const char* name;
-    Keystroke key;          // typed for frame 2
-    Cell frame2, frame3;    // the head after frames 2 and 3
+    Keystroke key;        // typed for frame 2
+    Cell frame2, frame3;  // the head after frames 2 and 3
 };
 
 TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)

@@ -184,7 +184,8 @@ TEST(GameMoney, RePlacementTakesTheStartCellOrACellNextToASlimeOrTheHeadAfterANo
         EXPECT_EQ(at(g, 2, c.slime0), colour::slime[0]) << c.name;
         EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << c.name;
         if (c.rejected_shows >= 0) {
-            EXPECT_EQ(g.frame(2).at(static_cast<std::size_t>((c.rejected.y + 4) * 320 + c.rejected.x + 4)), c.rejected_shows)
+            EXPECT_EQ(g.frame(2).at(static_cast<std::size_t>((c.rejected.y + 4) * 320 + c.rejected.x + 4)),
+                      c.rejected_shows)
                 << c.name;
         }
         // Drawn at the new cell at the end of the eat frame, the cycle going on.

@@ -133,7 +133,8 @@ TEST(GamePacing, EveryFrameIsFiveRetracePeriodsEndingInAClickAndTheEatToneRunsIn
         ASSERT_LT(at, log.size()) << "frame " << k;
         // The retrace starts, then 69 ms, then the click: sound(400) and at once nosound.
         EXPECT_TRUE(machine::vga::in_retrace(log[at].time_ns)) << "frame " << k;
-        EXPECT_LT(log[at].time_ns - retraces[static_cast<std::size_t>(k - 1)], machine::vga::retrace_ns) << "frame " << k;
+        EXPECT_LT(log[at].time_ns - retraces[static_cast<std::size_t>(k - 1)], machine::vga::retrace_ns)
+            << "frame " << k;
         EXPECT_EQ(steps(log, at, at + 3),
                   (std::vector<Step>{{Kind::delay, 69, 0}, {Kind::sound, hz400, 69 * ms}, {Kind::nosound, 0, 69 * ms}}))
             << "frame " << k;
@@ -172,15 +173,11 @@ TEST(GamePacing, TheEndJinglePlaysInOrderThenTextModeAndTheScoreLine)
     const std::size_t last_click = find(log, Kind::delay, 100) - 1;
     ASSERT_EQ(log[last_click].kind, Kind::nosound);
     const std::vector<Step> want = {
-        {Kind::nosound, 0, 0},
-        {Kind::delay, 100, 0},
-        {Kind::sound, hz800, 100 * ms},  {Kind::delay, 100, 100 * ms}, {Kind::nosound, 0, 200 * ms},
-        {Kind::delay, 20, 200 * ms},
-        {Kind::sound, hz800, 220 * ms},  {Kind::delay, 100, 220 * ms}, {Kind::nosound, 0, 320 * ms},
-        {Kind::delay, 20, 320 * ms},
-        {Kind::sound, hz650, 340 * ms},  {Kind::delay, 100, 340 * ms}, {Kind::nosound, 0, 440 * ms},
-        {Kind::delay, 300, 440 * ms},
-        {Kind::mode, machine::mode_text, 740 * ms},
+        {Kind::nosound, 0, 0},          {Kind::delay, 100, 0},          {Kind::sound, hz800, 100 * ms},
+        {Kind::delay, 100, 100 * ms},   {Kind::nosound, 0, 200 * ms},   {Kind::delay, 20, 200 * ms},
+        {Kind::sound, hz800, 220 * ms}, {Kind::delay, 100, 220 * ms},   {Kind::nosound, 0, 320 * ms},
+        {Kind::delay, 20, 320 * ms},    {Kind::sound, hz650, 340 * ms}, {Kind::delay, 100, 340 * ms},
+        {Kind::nosound, 0, 440 * ms},   {Kind::delay, 300, 440 * ms},   {Kind::mode, machine::mode_text, 740 * ms},
         {Kind::text, 0, 740 * ms},
     };
     EXPECT_EQ(steps(log, last_click, last_click + want.size()), want);

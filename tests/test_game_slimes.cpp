@@ -52,7 +52,7 @@ TEST(GameSlimes, RetryBothOffsetsFromTheirOwnCellUntilTheCandidateCentreIsZero)
     g.picture.set(212, 76, 60);  // one pixel, the centre of (208, 72)
     g.random = start({200, 80});
     g.random.attempt(8, 0).attempt(8, -8).attempt(0, 8).frame(2).stay();  // frame 1: two misses
-    g.random.attempt(0, -8).frame(0).stay();                               // frame 2: back again
+    g.random.attempt(0, -8).frame(0).stay();                              // frame 2: back again
     g.press(2, keys::esc);
     g.run();
 
@@ -114,10 +114,14 @@ TEST(GameSlimes, TwoSlimesPlacedOnOneCell)
     const Sharing cases[] = {
         // Slime 1's erase takes off the sprite slime 0 has just drawn.
         {"both stay", {0, 0}, {0, 0}, {{{160, 96}, colour::slime[2]}}, {{{160, 96}, colour::slime[1]}}},
-        {"slime 1 leaves", {0, 0}, {8, 0},
+        {"slime 1 leaves",
+         {0, 0},
+         {8, 0},
          {{{160, 96}, 0}, {{168, 96}, colour::slime[2]}},
          {{{160, 96}, colour::slime[0]}, {{168, 96}, colour::slime[1]}}},
-        {"slime 0 leaves", {-8, 0}, {0, 0},
+        {"slime 0 leaves",
+         {-8, 0},
+         {0, 0},
          {{{152, 96}, colour::slime[0]}, {{160, 96}, colour::slime[2]}},
          {{{152, 96}, colour::slime[0]}, {{160, 96}, colour::slime[1]}}},
     };
@@ -174,8 +178,8 @@ TEST(GameSlimes, MayStepOntoTheMoneyOnlyBeforeItIsFirstDrawn)
 {
     Game g;
     g.random = start({192, 80}, {200, 80});
-    g.random.move(8, 0, 0).stay();            // frame 1: onto the money's cell
-    g.random.move(8, 0, 0).stay();            // frame 2: on, wiping the money
+    g.random.move(8, 0, 0).stay();           // frame 1: onto the money's cell
+    g.random.move(8, 0, 0).stay();           // frame 2: on, wiping the money
     g.random.attempt(-8, 0).stay(0).stay();  // frame 3: the money blocks the way back
     g.press(3, keys::esc);
     g.run();
@@ -192,10 +196,10 @@ TEST(GameSlimes, MayStepOntoTheMoneyOnlyBeforeItIsFirstDrawn)
 TEST(GameSlimes, PlacementSkipsNonZeroCentresAndTheStartCellOnlySoTheHeadCanDieInFrameOne)
 {
     Game g;
-    g.picture.set(124, 52, 60);  // the centre of (120, 48)
+    g.picture.set(124, 52, 60);                                    // the centre of (120, 48)
     g.random.cell(8, 104).cell(0, 0).cell(120, 48).cell(16, 104);  // slime 0: three misses
-    g.random.cell(16, 104);                                         // slime 1 on slime 0's cell
-    g.random.cell(24, 104);                                         // the money next to them
+    g.random.cell(16, 104);                                        // slime 1 on slime 0's cell
+    g.random.cell(24, 104);                                        // the money next to them
     g.random.stay(0).stay(1);
     g.run();
 
@@ -214,9 +218,9 @@ TEST(GameSlimes, OnlyASpriteFrameWithADeadlyCentreKillsAndASurvivedSlimeWipesThe
         g.picture.set(8 * 4 + 4, 4, 60);  // slime frame 2: centre 60, passed
         g.picture.set(20, 108, 48);       // eaten in frame 1: length 2 from frame 2
         g.random = start({24, 112});
-        g.random.stay().stay().cell(200, 160);      // frame 1
-        g.random.move(0, -8, f).stay();             // frame 2: into the head's way
-        g.random.move(0, 8, 0).stay();              // frame 3: off again
+        g.random.stay().stay().cell(200, 160);  // frame 1
+        g.random.move(0, -8, f).stay();         // frame 2: into the head's way
+        g.random.move(0, 8, 0).stay();          // frame 3: off again
         g.press(3, keys::esc);
         g.run();
         const bool dies = f == 0;
@@ -224,7 +228,8 @@ TEST(GameSlimes, OnlyASpriteFrameWithADeadlyCentreKillsAndASurvivedSlimeWipesThe
         EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << "slime frame " << f;
         if (!dies) {  // the slime's erase leaves a gap where the snake still is
             EXPECT_EQ(at(g, 3, {24, 104}), 0) << "slime frame " << f;
-            EXPECT_EQ(fixture::cells_of(g.frame(3), colour::segment), (std::set<Cell>{{32, 104}})) << "slime frame " << f;
+            EXPECT_EQ(fixture::cells_of(g.frame(3), colour::segment), (std::set<Cell>{{32, 104}}))
+                << "slime frame " << f;
             EXPECT_EQ(at(g, 3, {24, 112}), colour::slime[0]) << "slime frame " << f;
         }
     }

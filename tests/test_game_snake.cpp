@@ -55,10 +55,12 @@ TEST(GameSnake, TurnsAQuarterAFrameAndTheDirectionWrapsBothWays)
 {
     const Turns cases[] = {
         // 2 -> 1 -> 0 taken as 4 -> 3 -> 2
-        {"left turns", {{2, keys::q}, {3, keys::q}, {4, keys::q}, {5, keys::q}},
+        {"left turns",
+         {{2, keys::q}, {3, keys::q}, {4, keys::q}, {5, keys::q}},
          {{16, 104}, {16, 96}, {8, 96}, {8, 104}, {16, 104}, {24, 104}}},
         // 2 -> 3 -> 4 -> 5 taken as 1 -> 2
-        {"right turns", {{2, keys::aring}, {3, keys::aring}, {4, keys::aring}, {5, keys::aring}},
+        {"right turns",
+         {{2, keys::aring}, {3, keys::aring}, {4, keys::aring}, {5, keys::aring}},
          {{16, 104}, {16, 112}, {8, 112}, {8, 104}, {16, 104}, {24, 104}}},
         {"turn in the first frame", {{1, keys::aring}}, {{8, 112}, {8, 120}}},
     };
@@ -72,7 +74,8 @@ TEST(GameSnake, TurnsAQuarterAFrameAndTheDirectionWrapsBothWays)
         g.run();
         ASSERT_EQ(g.frame_count(), n) << c.name;
         for (int k = 1; k <= n; ++k)
-            EXPECT_EQ(fixture::cells_of(g.frame(k), colour::segment), (std::set<Cell>{c.heads[static_cast<std::size_t>(k - 1)]}))
+            EXPECT_EQ(fixture::cells_of(g.frame(k), colour::segment),
+                      (std::set<Cell>{c.heads[static_cast<std::size_t>(k - 1)]}))
                 << c.name << ", frame " << k;
     }
 }
@@ -96,8 +99,8 @@ void eater(Game& g, const std::vector<int>& eats, int frames)
 TEST(GameSnake, EachMoneyShowsAsOneMoreCellLengdFramesAfterItWasEaten)
 {
     const std::vector<int> cases[] = {
-        {1}, {1, 3}, {1, 3, 6}, {1, 3, 6, 10}, {1, 3, 6, 10, 15},  // lengd 1..5 at the last money
-        {1, 2, 3}, {2, 3, 4, 5, 6}, {4, 6, 7},                    // moneys close together
+        {1},       {1, 3},          {1, 3, 6}, {1, 3, 6, 10}, {1, 3, 6, 10, 15},  // lengd 1..5 at the last money
+        {1, 2, 3}, {2, 3, 4, 5, 6}, {4, 6, 7},                                    // moneys close together
     };
     constexpr int frames = 30;
     for (const auto& eats : cases) {
@@ -195,7 +198,8 @@ TEST(GameSnake, CirclesATwoByTwoBlockAtLengthThreeAndDiesOnItsTailAtFour)
             }
         } else {
             ASSERT_EQ(g.frame_count(), c.first_turn + 2) << "length " << c.length;
-            EXPECT_EQ(fixture::cells_of(g.frame(g.frame_count()), colour::segment), c.last_picture) << "length " << c.length;
+            EXPECT_EQ(fixture::cells_of(g.frame(g.frame_count()), colour::segment), c.last_picture)
+                << "length " << c.length;
         }
         EXPECT_EQ(g.score(), c.length - 1);
     }
@@ -209,8 +213,8 @@ struct Entered {
 TEST(GameSnake, TheHeadPassesDiesOrEatsByTheColourAtTheCentreOfTheCellItEnters)
 {
     const Entered cases[] = {
-        {0, Entered::passes},  {1, Entered::dies},    {2, Entered::dies},    {23, Entered::dies},
-        {24, Entered::passes}, {47, Entered::passes}, {48, Entered::eats},   {51, Entered::eats},
+        {0, Entered::passes},  {1, Entered::dies},    {2, Entered::dies},     {23, Entered::dies},
+        {24, Entered::passes}, {47, Entered::passes}, {48, Entered::eats},    {51, Entered::eats},
         {54, Entered::eats},   {55, Entered::passes}, {192, Entered::passes}, {255, Entered::passes},
     };
     for (const auto& c : cases) {
@@ -247,9 +251,9 @@ std::vector<Cell> gap_path()
     for (int t = 0; t <= 10; ++t)
         p.push_back({8 + 8 * t, 104});
     const std::vector<Cell> loops = {
-        {96, 104}, {104, 104}, {104, 112}, {96, 112}, {88, 112}, {88, 104},  // frames 11..16
-        {88, 96}, {80, 96}, {80, 104}, {88, 104},                            // frames 17..20
-        {96, 104}, {104, 104}, {112, 104}, {120, 104},                       // frames 21..24
+        {96, 104}, {104, 104}, {104, 112}, {96, 112},  {88, 112}, {88, 104},  // frames 11..16
+        {88, 96},  {80, 96},   {80, 104},  {88, 104},                         // frames 17..20
+        {96, 104}, {104, 104}, {112, 104}, {120, 104},                        // frames 21..24
     };
     p.insert(p.end(), loops.begin(), loops.end());
     return p;

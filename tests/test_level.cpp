@@ -45,14 +45,20 @@ std::vector<std::string> blank() { return std::vector<std::string>(25, std::stri
 TEST(Level, OnlyByte49MakesAWall)
 {
     auto rows = blank();
-    rows[3] = "1" "0" " " "#" "l" "I" "|" "1" + std::string(32, '.');
+    rows[3] =
+        "1"
+        "0"
+        " "
+        "#"
+        "l"
+        "I"
+        "|"
+        "1" +
+        std::string(32, '.');
     EXPECT_EQ(walls(fixture::level(rows)), (std::vector<std::pair<int, int>>{{0, 3}, {7, 3}}));
 }
 
-TEST(Level, LineEndBytesAreNeverWalls)
-{
-    EXPECT_TRUE(walls(fixture::level(blank(), "11")).empty());
-}
+TEST(Level, LineEndBytesAreNeverWalls) { EXPECT_TRUE(walls(fixture::level(blank(), "11")).empty()); }
 
 TEST(Level, LfOnlyFileIsReadOutOfStep)
 {
@@ -69,7 +75,8 @@ TEST(Level, LfOnlyFileIsReadOutOfStep)
         if (col < 40)
             want.emplace_back(col, row);
     }
-    std::sort(want.begin(), want.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(want.begin(), want.end(),
+              [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
     EXPECT_EQ(got, want);
 }
 

@@ -58,11 +58,21 @@ Bytes image(const Bytes& codes, std::size_t pixels)
 
 TEST(Loader, CodeBytesAsTheGameReadsThem)
 {
-    struct Case { const char* name; Bytes codes; Bytes pixels; };
+    struct Case {
+        const char* name;
+        Bytes codes;
+        Bytes pixels;
+    };
     const Case cases[] = {
         {"192 is one pixel of 192", {192, 7}, {192, 7}},
         {"193 is a run of one", {193, 200, 7}, {200, 7}},
-        {"255 is a run of 63", {255, 9, 7}, [] { Bytes p(63, 9); p.push_back(7); return p; }()},
+        {"255 is a run of 63",
+         {255, 9, 7},
+         [] {
+             Bytes p(63, 9);
+             p.push_back(7);
+             return p;
+         }()},
         {"a run's value may be 0 or a code", {194, 0, 194, 250, 7}, {0, 0, 250, 250, 7}},
         {"0 to 191 are pixels", {0, 12, 191}, {0, 12, 191}},
     };
@@ -118,17 +128,21 @@ TEST(Loader, PaletteIsDividedBy4AndRegister255IsNeverLoaded)
     const unsigned char values[] = {255, 128, 7, 3, 0, 4};
     for (int i = 0; i < 256; ++i)
         pal.insert(pal.end(), {values[i % 6], values[(i + 1) % 6], values[(i + 2) % 6]});
-    load(pc, file(zeros(64000), [&] { Bytes r{12}; r.insert(r.end(), pal.begin(), pal.end()); return r; }()));
+    load(pc, file(zeros(64000), [&] {
+             Bytes r{12};
+             r.insert(r.end(), pal.begin(), pal.end());
+             return r;
+         }()));
     auto writes = dac_writes(pc);
     ASSERT_EQ(writes.size(), 255u);
     for (int i = 0; i < 255; ++i) {
         EXPECT_EQ(writes[static_cast<std::size_t>(i)].reg, i);
         EXPECT_EQ(writes[static_cast<std::size_t>(i)].red, values[i % 6] / 4);
     }
-    EXPECT_EQ(writes[0].red, 63);  // 255 / 4
+    EXPECT_EQ(writes[0].red, 63);    // 255 / 4
     EXPECT_EQ(writes[0].green, 32);  // 128 / 4
-    EXPECT_EQ(writes[0].blue, 1);   // 7 / 4
-    EXPECT_EQ(writes[1].blue, 0);   // 3 / 4
+    EXPECT_EQ(writes[0].blue, 1);    // 7 / 4
+    EXPECT_EQ(writes[1].blue, 0);    // 3 / 4
     EXPECT_EQ(pc.dac()[255], (machine::Rgb{0, 0, 0}));
 }
 
@@ -156,7 +170,12 @@ TEST(Loader, MissingFileStillSetsMode13hAndReturns)
 
 TEST(Loader, ShortFilesStopAtTheirEnd)
 {
-    struct Case { const char* name; Bytes bytes; int pixels_set; std::size_t registers; };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int pixels_set;
+        std::size_t registers;
+    };
     Bytes half = zeros(30000);
     for (std::size_t i = 1; i < half.size(); i += 2)
         half[i] = 9;
@@ -164,8 +183,25 @@ TEST(Loader, ShortFilesStopAtTheirEnd)
         {"ends in the header", Bytes(50, 0), 0, 0},
         {"ends in the image", file(half), 30000, 0},
         {"ends in a run's two bytes", file({193}), 0, 0},
-        {"no marker after the image", [] { Bytes c; for (int i = 0; i < 64000 / 63; ++i) c.insert(c.end(), {255, 9}); c.insert(c.end(), {192 + 64000 % 63, 9, 1, 2, 3}); return file(c); }(), 64000, 0},
-        {"ends in the palette", file(zeros(64000), [] { Bytes r{12}; Bytes p = palette(10, 40, 40, 40); r.insert(r.end(), p.begin(), p.end()); r.push_back(40); return r; }()), 0, 10},
+        {"no marker after the image",
+         [] {
+             Bytes c;
+             for (int i = 0; i < 64000 / 63; ++i)
+                 c.insert(c.end(), {255, 9});
+             c.insert(c.end(), {192 + 64000 % 63, 9, 1, 2, 3});
+             return file(c);
+         }(),
+         64000, 0},
+        {"ends in the palette",
+         file(zeros(64000),
+              [] {
+                  Bytes r{12};
+                  Bytes p = palette(10, 40, 40, 40);
+                  r.insert(r.end(), p.begin(), p.end());
+                  r.push_back(40);
+                  return r;
+              }()),
+         0, 10},
     };
     for (const auto& c : cases) {
         HeadlessPc pc;

@@ -73,7 +73,8 @@ TEST(InputStream, FilesLongerThanTheBufferArriveWholeFromMemoryAndFromDisk)
         std::vector<unsigned char> bytes(size);
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
-        std::ofstream(dir / "f", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        std::ofstream(dir / "f", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
         HeadlessPc memory, disk;
         memory.add_file("f", bytes);
         disk.use_directory(dir);
@@ -197,7 +198,10 @@ TEST(RetraceTiming, SeventyHertzWithATwoLineRetrace)
 TEST(Waitretrace, ReturnsAtTheStartOfTheNextRetraceWithoutPollingThroughIt)
 {
     using machine::vga::period_ns;
-    struct Case { std::int64_t start; std::int64_t edge; };
+    struct Case {
+        std::int64_t start;
+        std::int64_t edge;
+    };
     for (Case c : {Case{0, period_ns},              // inside a retrace: that one ends, the next begins
                    Case{period_ns / 2, period_ns},  // in the display: the next beginning
                    Case{3 * period_ns - 1, 3 * period_ns}}) {

@@ -66,34 +66,30 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTable,
     testing::Values(
         // the turn keys and their capitals (which the game ignores)
-        KeyCase{K(q), "", 113, 0x10}, KeyCase{K(q), "shift", 81, 0x10},
-        KeyCase{K(q), "caps", 81, 0x10}, KeyCase{K(q), "caps shift", 113, 0x10},
-        KeyCase{K(leftbracket), "", 134, 0x1A}, KeyCase{K(leftbracket), "shift", 143, 0x1A},
-        KeyCase{K(leftbracket), "caps", 143, 0x1A},
+        KeyCase{K(q), "", 113, 0x10}, KeyCase{K(q), "shift", 81, 0x10}, KeyCase{K(q), "caps", 81, 0x10},
+        KeyCase{K(q), "caps shift", 113, 0x10}, KeyCase{K(leftbracket), "", 134, 0x1A},
+        KeyCase{K(leftbracket), "shift", 143, 0x1A}, KeyCase{K(leftbracket), "caps", 143, 0x1A},
         // the other Nordic letters, right of L
         KeyCase{K(semicolon), "", 148, 0x27}, KeyCase{K(semicolon), "shift", 153, 0x27},
         KeyCase{K(apostrophe), "", 132, 0x28}, KeyCase{K(apostrophe), "shift", 142, 0x28},
         // control keys
-        KeyCase{K(escape), "", 27, 0x01}, KeyCase{K(return_key), "", 13, 0x1C},
-        KeyCase{K(backspace), "", 8, 0x0E}, KeyCase{K(q), "ctrl", 17, 0x10},
+        KeyCase{K(escape), "", 27, 0x01}, KeyCase{K(return_key), "", 13, 0x1C}, KeyCase{K(backspace), "", 8, 0x0E},
+        KeyCase{K(q), "ctrl", 17, 0x10},
         // extended keys: 0, then the scan code
-        KeyCase{K(f1), "", 0, 0x3B}, KeyCase{K(f12), "", 0, 0x86},
-        KeyCase{K(f10), "alt", 0, 0x71}, KeyCase{K(f1), "shift", 0, 0x54},
-        KeyCase{K(f11), "ctrl", 0, 0x89}, KeyCase{K(up), "", 0, 0x48},
-        KeyCase{K(left), "", 0, 0x4B}, KeyCase{K(right), "", 0, 0x4D},
-        KeyCase{K(down), "", 0, 0x50}, KeyCase{K(insert), "", 0, 0x52},
-        KeyCase{K(delete_key), "", 0, 0x53}, KeyCase{K(home), "", 0, 0x47},
-        KeyCase{K(end), "", 0, 0x4F}, KeyCase{K(pageup), "", 0, 0x49},
-        KeyCase{K(pagedown), "", 0, 0x51}, KeyCase{K(left), "ctrl", 0, 0x73},
-        KeyCase{K(q), "alt", 0, 0x10}, KeyCase{K(d1), "alt", 0, 0x78},
+        KeyCase{K(f1), "", 0, 0x3B}, KeyCase{K(f12), "", 0, 0x86}, KeyCase{K(f10), "alt", 0, 0x71},
+        KeyCase{K(f1), "shift", 0, 0x54}, KeyCase{K(f11), "ctrl", 0, 0x89}, KeyCase{K(up), "", 0, 0x48},
+        KeyCase{K(left), "", 0, 0x4B}, KeyCase{K(right), "", 0, 0x4D}, KeyCase{K(down), "", 0, 0x50},
+        KeyCase{K(insert), "", 0, 0x52}, KeyCase{K(delete_key), "", 0, 0x53}, KeyCase{K(home), "", 0, 0x47},
+        KeyCase{K(end), "", 0, 0x4F}, KeyCase{K(pageup), "", 0, 0x49}, KeyCase{K(pagedown), "", 0, 0x51},
+        KeyCase{K(left), "ctrl", 0, 0x73}, KeyCase{K(q), "alt", 0, 0x10}, KeyCase{K(d1), "alt", 0, 0x78},
         // the keypad follows Num Lock
         KeyCase{K(kp_8), "num", '8', 0x48}, KeyCase{K(kp_8), "", 0, 0x48},
         // AltGr's third level, the number row's shifted signs
-        KeyCase{K(d2), "altgr", '@', 0x03}, KeyCase{K(d7), "shift", '/', 0x08},
-        KeyCase{K(minus), "", '+', 0x0C}, KeyCase{K(nonusbackslash), "shift", '>', 0x56},
+        KeyCase{K(d2), "altgr", '@', 0x03}, KeyCase{K(d7), "shift", '/', 0x08}, KeyCase{K(minus), "", '+', 0x0C},
+        KeyCase{K(nonusbackslash), "shift", '>', 0x56},
         // nothing: modifiers alone, dead keys, a key the PC does not have
-        KeyCase{K(lshift), "", -1, 0}, KeyCase{K(capslock), "", -1, 0},
-        KeyCase{K(rightbracket), "", -1, 0}, KeyCase{K(f13), "", -1, 0}),
+        KeyCase{K(lshift), "", -1, 0}, KeyCase{K(capslock), "", -1, 0}, KeyCase{K(rightbracket), "", -1, 0},
+        KeyCase{K(f13), "", -1, 0}),
     [](const testing::TestParamInfo<KeyCase>& info) {
         std::string name = std::string(info.param.key_name) + (*info.param.mods ? "_with_" : "") + info.param.mods;
         for (char& c : name)
@@ -275,10 +271,10 @@ TEST(TextScreen, ColourSevenIsDacRegisterSevenAndLineGraphicsFillTheNinthDot)
     constexpr std::uint32_t orange = 0xFFFF7D00u, black = 0xFF000000u;  // (31 * 255 + 31) / 63 = 125
     int line_rows = 0;
     for (int y = 0; y < 16; ++y) {
-        EXPECT_EQ(at(8, y), orange);        // the block fills its 9th dot too
-        EXPECT_EQ(at(17, y), at(16, y));    // the line continues into its 9th dot
+        EXPECT_EQ(at(8, y), orange);      // the block fills its 9th dot too
+        EXPECT_EQ(at(17, y), at(16, y));  // the line continues into its 9th dot
         line_rows += at(16, y) == orange;
-        EXPECT_EQ(at(26, y), black);        // a letter's 9th dot is background
+        EXPECT_EQ(at(26, y), black);  // a letter's 9th dot is background
     }
     EXPECT_GT(line_rows, 0);
     EXPECT_EQ(at(400, 200), black);

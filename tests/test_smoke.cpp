@@ -24,7 +24,8 @@ TEST(ShippedData, WholeGamesRunFromTheFadeToTheOrangeScoreLine)
         ASSERT_EQ(modes.size(), 2u) << "seed " << seed;
         EXPECT_EQ(modes[0].mode, machine::mode_graphics);
         EXPECT_EQ(modes[1].mode, machine::mode_text);
-        EXPECT_EQ(fixture::events(pc, HeadlessPc::Kind::dac).size(), 64u + 255u + 64u) << "both fades and the whole palette";
+        EXPECT_EQ(fixture::events(pc, HeadlessPc::Kind::dac).size(), 64u + 255u + 64u)
+            << "both fades and the whole palette";
         EXPECT_GT(pc.retraces_seen(), 10) << "seed " << seed;
         const int score = fixture::score(pc);
         ASSERT_GE(score, 0) << pc.console_text();

@@ -350,7 +350,8 @@ class Phase : public ::testing::TestWithParam<PitchChange> {};
 TEST_P(Phase, APitchChangeJumpsNoMoreThanASteadyTone)
 {
     const auto [from_hz, to_hz, at] = GetParam();
-    int steady_step = std::max(largest_step(steady(from_hz), rate / 4, rate), largest_step(steady(to_hz), rate / 4, rate));
+    int steady_step =
+        std::max(largest_step(steady(from_hz), rate / 4, rate), largest_step(steady(to_hz), rate / 4, rate));
     Samples s = render({{0, divisor_of(from_hz)}, {at, divisor_of(to_hz)}}, rate);
     EXPECT_LE(largest_step(s, rate / 4, s.size()), steady_step);
     EXPECT_NEAR(measured_hz(s, static_cast<std::size_t>(at) + rate / 10), tone_hz(to_hz), tone_hz(to_hz) * 0.001);
@@ -444,9 +445,8 @@ TEST(SpeakerSynth, PostingWhileRenderingGivesTheSameSound)
     Samples out(static_cast<std::size_t>(length));
     for (int first = 0; first < length; first += block) {
         int n = std::min(block, length - first);
-        auto due = static_cast<std::size_t>(std::count_if(script.begin(), script.end(), [&](const Change& c) {
-            return c.at < first + n;
-        }));
+        auto due = static_cast<std::size_t>(
+            std::count_if(script.begin(), script.end(), [&](const Change& c) { return c.at < first + n; }));
         while (posted.load() < due)
             std::this_thread::yield();
         synth.render(out.data() + first, n, first);

@@ -41,20 +41,20 @@ int word(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | b[at 
 void check_header(std::span<const std::uint8_t> file, std::vector<Problem>& out)
 {
     if (file.size() < 128) {
-        out.push_back({Fault::picture_header, "picture: " + std::to_string(file.size()) +
-                                                  " bytes, shorter than the 128-byte header"});
+        out.push_back({Fault::picture_header,
+                       "picture: " + std::to_string(file.size()) + " bytes, shorter than the 128-byte header"});
         return;
     }
     const int w = word(file, 8) - word(file, 4) + 1, h = word(file, 10) - word(file, 6) + 1;
     const bool right = file[0] == 10 && file[2] == 1 && file[3] == 8 && file[65] == 1 && word(file, 66) == 320 &&
                        word(file, 4) == 0 && word(file, 6) == 0 && w == 320 && h == 200;
     if (!right)
-        out.push_back({Fault::picture_header,
-                       "picture: the header describes " + std::to_string(w) + "x" + std::to_string(h) + " at " +
-                           std::to_string(file[3]) + " bits in " + std::to_string(file[65]) + " plane(s), " +
-                           std::to_string(word(file, 66)) + " bytes a line, encoding " + std::to_string(file[2]) +
-                           (file[0] == 10 ? "" : ", not a PCX file") +
-                           "; the game decodes it as 320x200 at 8 bits in one plane, run-length encoded"});
+        out.push_back(
+            {Fault::picture_header, "picture: the header describes " + std::to_string(w) + "x" + std::to_string(h) +
+                                        " at " + std::to_string(file[3]) + " bits in " + std::to_string(file[65]) +
+                                        " plane(s), " + std::to_string(word(file, 66)) + " bytes a line, encoding " +
+                                        std::to_string(file[2]) + (file[0] == 10 ? "" : ", not a PCX file") +
+                                        "; the game decodes it as 320x200 at 8 bits in one plane, run-length encoded"});
 }
 
 // Walks the codes as the loader does, then finds the palette where the loader
@@ -108,8 +108,8 @@ void check_level_lines(std::span<const std::uint8_t> file, std::vector<Problem>&
             ++end;
         const std::string where = "level line " + std::to_string(line + 1) + ": ";
         if (end - at != 40)
-            out.push_back({Fault::level_line, where + std::to_string(end - at) +
-                                                  " characters, not 40: the rows after it shift"});
+            out.push_back(
+                {Fault::level_line, where + std::to_string(end - at) + " characters, not 40: the rows after it shift"});
         if (end == file.size()) {
             out.push_back({Fault::level_line, where + "no line end (CR LF)"});
         } else if (file[end] == '\n' || end + 1 == file.size() || file[end + 1] != '\n') {
@@ -154,10 +154,11 @@ void check_sprites(const picture::Board& board, std::vector<Problem>& out)
         const int c = (*e.s)[4][4];
         if (e.wants_money ? money(c) : deadly(c))
             continue;
-        out.push_back({Fault::sprite_centre, std::string("sprite ") + std::to_string(k) + ", the " + e.what +
-                                                 " (strip x " + std::to_string(8 * k) + ".." + std::to_string(8 * k + 7) +
-                                                 "): centre pixel (4, 4) is " + colour_name(c) + ", not " +
-                                                 (e.wants_money ? "money (48..54)" : "deadly (1..23)") + ": " + e.then});
+        out.push_back(
+            {Fault::sprite_centre, std::string("sprite ") + std::to_string(k) + ", the " + e.what + " (strip x " +
+                                       std::to_string(8 * k) + ".." + std::to_string(8 * k + 7) +
+                                       "): centre pixel (4, 4) is " + colour_name(c) + ", not " +
+                                       (e.wants_money ? "money (48..54)" : "deadly (1..23)") + ": " + e.then});
     }
 }
 
@@ -176,14 +177,15 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
     if (!open_border.empty())
         out.push_back({Fault::border, std::to_string(open_border.size()) +
                                           " border cells without a deadly wall, so the snake or a slime can leave "
-                                          "the board: " + some_cells(open_border)});
+                                          "the board: " +
+                                          some_cells(open_border)});
 
     for (auto [x, y, what] : {std::tuple{start_x, start_y, "the start cell"},
                               std::tuple{start_x + 8, start_y, "the cell ahead of the start"}})
         if (board.probe(x, y) != 0)
-            out.push_back({Fault::start, std::string(what) + " (" + cell_name(x, y) + ") shows " +
-                                             colour_name(board.probe(x, y)) +
-                                             (deadly(board.probe(x, y)) ? ": the snake dies at once" : ": it must be free")});
+            out.push_back({Fault::start,
+                           std::string(what) + " (" + cell_name(x, y) + ") shows " + colour_name(board.probe(x, y)) +
+                               (deadly(board.probe(x, y)) ? ": the snake dies at once" : ": it must be free")});
 
     // The strip's cells show sprites wherever the level leaves them uncovered.
     std::vector<std::pair<int, int>> stray_deadly, stray_money;
@@ -200,11 +202,13 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
     if (!stray_deadly.empty())
         out.push_back({Fault::centre_colour, std::to_string(stray_deadly.size()) +
                                                  " cells without a wall have a deadly colour at their centre, an "
-                                                 "invisible wall: " + some_cells(stray_deadly)});
+                                                 "invisible wall: " +
+                                                 some_cells(stray_deadly)});
     if (!stray_money.empty())
         out.push_back({Fault::centre_colour, std::to_string(stray_money.size()) +
                                                  " cells without money have a money colour at their centre, eaten as "
-                                                 "money: " + some_cells(stray_money)});
+                                                 "money: " +
+                                                 some_cells(stray_money)});
 
     // The snake moves between side neighbours and passes every colour that is not deadly.
     std::array<std::array<bool, 40>, 25> seen{};
@@ -232,7 +236,8 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
     if (!cut_off.empty())
         out.push_back({Fault::unreachable, std::to_string(cut_off.size()) +
                                                " free cells the snake can never reach from the start; the money can "
-                                               "be placed there out of reach: " + some_cells(cut_off)});
+                                               "be placed there out of reach: " +
+                                               some_cells(cut_off)});
 }
 
 // What the checker keeps of a file at most. A picture the game reads straight
@@ -245,8 +250,12 @@ constexpr std::size_t level_cap = 65536;
 
 const char* kind_of(mode_t mode)
 {
-    return S_ISDIR(mode) ? "a directory" : S_ISCHR(mode) ? "a character device" : S_ISBLK(mode) ? "a block device"
-           : S_ISFIFO(mode) ? "a FIFO (named pipe)" : S_ISSOCK(mode) ? "a socket" : "not a plain file";
+    return S_ISDIR(mode)    ? "a directory"
+           : S_ISCHR(mode)  ? "a character device"
+           : S_ISBLK(mode)  ? "a block device"
+           : S_ISFIFO(mode) ? "a FIFO (named pipe)"
+           : S_ISSOCK(mode) ? "a socket"
+                            : "not a plain file";
 }
 
 struct Loaded {
@@ -259,9 +268,10 @@ struct Loaded {
 Loaded load(const std::filesystem::path& path, const char* what, std::size_t cap, Fault too_long, const char* why)
 {
     const std::string name = path.string() + " (" + what + ")";
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return {std::nullopt, Problem{Fault::missing_file, name + " is " + kind_of(st.st_mode) + ", not a file: the game refuses it"}};
+        return {std::nullopt, Problem{Fault::missing_file,
+                                      name + " is " + kind_of(st.st_mode) + ", not a file: the game refuses it"}};
     auto file = machine::open_file(path);
     if (!file)
         return {std::nullopt, Problem{Fault::missing_file, name + " cannot be read"}};
@@ -282,15 +292,24 @@ Loaded load(const std::filesystem::path& path, const char* what, std::size_t cap
 std::string_view name(Fault f)
 {
     switch (f) {
-    case Fault::missing_file: return "missing file";
-    case Fault::picture_header: return "picture header";
-    case Fault::picture_layout: return "picture layout";
-    case Fault::sprite_centre: return "sprite centre";
-    case Fault::level_line: return "level line";
-    case Fault::border: return "border";
-    case Fault::start: return "start";
-    case Fault::unreachable: return "unreachable";
-    case Fault::centre_colour: return "centre colour";
+    case Fault::missing_file:
+        return "missing file";
+    case Fault::picture_header:
+        return "picture header";
+    case Fault::picture_layout:
+        return "picture layout";
+    case Fault::sprite_centre:
+        return "sprite centre";
+    case Fault::level_line:
+        return "level line";
+    case Fault::border:
+        return "border";
+    case Fault::start:
+        return "start";
+    case Fault::unreachable:
+        return "unreachable";
+    case Fault::centre_colour:
+        return "centre colour";
     }
     return "?";
 }
@@ -323,8 +342,8 @@ std::vector<Problem> check_directory(const std::filesystem::path& dir)
 {
     const Loaded picture = load(dir / "tovkel01.dat", "the picture", picture_cap, Fault::picture_layout,
                                 "more than a header, a 320x200 image at its longest, the marker and a palette");
-    const Loaded level = load(dir / "tovkel02.dat", "the level", level_cap, Fault::level_line,
-                              "where the game reads 1050");
+    const Loaded level =
+        load(dir / "tovkel02.dat", "the level", level_cap, Fault::level_line, "where the game reads 1050");
     auto span_of = [](const Loaded& f) -> std::optional<std::span<const std::uint8_t>> {
         if (!f.bytes)
             return std::nullopt;

@@ -12,7 +12,8 @@ bool is_centre(int x, int y) { return x % 8 == 4 && y % 8 == 4; }
 
 bool wall_at(const Walls& walls, int x, int y)
 {
-    return x >= 0 && x < width && y >= 0 && y < height && walls[static_cast<std::size_t>(y / 8)][static_cast<std::size_t>(x / 8)];
+    return x >= 0 && x < width && y >= 0 && y < height &&
+           walls[static_cast<std::size_t>(y / 8)][static_cast<std::size_t>(x / 8)];
 }
 
 int argument(const ArtFile& file, const Rule& rule, std::size_t i, int low, int high)
@@ -63,8 +64,8 @@ bool next_to_wall(const Walls& walls, int x, int y)
 
 // Each decal lies inside one cell and misses its centre, so a wipe takes the
 // whole of it and never leaves half a pebble. One decal a cell, none on walls.
-void scatter(Image& image, std::vector<bool>& taken, const Art& decal, int count, bool by_walls,
-             const Walls& walls, std::mt19937& random, const ArtFile& file, int line)
+void scatter(Image& image, std::vector<bool>& taken, const Art& decal, int count, bool by_walls, const Walls& walls,
+             std::mt19937& random, const ArtFile& file, int line)
 {
     if (decal.width() > 8 || decal.height() > 8)
         file.fail(line, "decal '" + decal.name + "' is larger than a cell");
@@ -78,7 +79,8 @@ void scatter(Image& image, std::vector<bool>& taken, const Art& decal, int count
         bool fits = true;
         for (int j = 0; j < decal.height(); ++j)
             for (int i = 0; i < decal.width(); ++i)
-                if (decal.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] != clear && is_centre(x0 + i, y0 + j))
+                if (decal.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] != clear &&
+                    is_centre(x0 + i, y0 + j))
                     fits = false;
         if (!fits)
             continue;
@@ -155,7 +157,8 @@ Image compose(const Palette& palette, const ArtFile& sprites, const ArtFile& bac
                 if (image.at(x, y) != 0 && !(y < 8 && x < 64))
                     background.fail(rule.line, "this rule puts colour " + std::to_string(image.at(x, y)) +
                                                    " at the centre of the cell at column " + std::to_string(x / 8) +
-                                                   ", row " + std::to_string(y / 8) + "; free cells need colour 0 there");
+                                                   ", row " + std::to_string(y / 8) +
+                                                   "; free cells need colour 0 there");
     }
 
     std::vector<const Art*> strip;

@@ -13,8 +13,8 @@
 namespace picture {
 
 // The names of the eight sprites, in strip order, as the sprite file gives them.
-inline constexpr std::array<const char*, 8> strip_names = {
-    "wall", "segment", "slime-0", "slime-1", "slime-2", "coin-0", "coin-1", "coin-2"};
+inline constexpr std::array<const char*, 8> strip_names = {"wall",    "segment", "slime-0", "slime-1",
+                                                           "slime-2", "coin-0",  "coin-1",  "coin-2"};
 
 // Where the level puts walls, read by position as the game reads it: the cell
 // byte of column c, row r is byte 42 r + c.

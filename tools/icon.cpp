@@ -36,11 +36,13 @@ std::vector<std::uint8_t> draw(const Palette& palette, const ArtFile& sprites, c
                 throw SourceError(sprites.name + ": '" + art.name + "' is not 8x8");
             for (int y = 0; y < size / N; ++y)
                 for (int x = 0; x < size / N; ++x) {
-                    const int index = art.rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
+                    const int index =
+                        art.rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
                     if (index <= 0)
                         continue;  // the floor, and clear, let the desktop show through
                     const Rgb c = palette[static_cast<std::size_t>(index)];
-                    std::uint8_t* p = &rgba[(static_cast<std::size_t>((row * size / N + y) * size + col * size / N + x)) * 4];
+                    std::uint8_t* p =
+                        &rgba[(static_cast<std::size_t>((row * size / N + y) * size + col * size / N + x)) * 4];
                     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
                 }
         }

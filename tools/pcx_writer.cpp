@@ -40,12 +40,12 @@ std::array<std::uint8_t, 128> header()
     put16(h, 6, 0);
     put16(h, 8, width - 1);
     put16(h, 10, height - 1);
-    put16(h, 12, width);   // resolution fields: the screen's own
+    put16(h, 12, width);  // resolution fields: the screen's own
     put16(h, 14, height);
-    h[65] = 1;             // planes
-    put16(h, 66, width);   // bytes per line (even, as the format asks)
-    put16(h, 68, 1);       // palette info: colour
-    put16(h, 70, width);   // screen size
+    h[65] = 1;            // planes
+    put16(h, 66, width);  // bytes per line (even, as the format asks)
+    put16(h, 68, 1);      // palette info: colour
+    put16(h, 70, width);  // screen size
     put16(h, 72, height);
     return h;
 }

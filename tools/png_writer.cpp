@@ -76,7 +76,8 @@ std::vector<std::uint8_t> zlib_stored(std::span<const std::uint8_t> bytes)
 
 std::vector<std::uint8_t> write_png(int width, int height, std::span<const std::uint8_t> rgba)
 {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         throw std::invalid_argument("write_png: the pixels are not width x height RGBA");
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 

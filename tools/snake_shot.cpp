@@ -19,8 +19,8 @@ void draw_demo(picture::Board& board)
 {
     unsigned char* vga = board.screen.data();
     // A snake that came up beside the centre room and turned right, head last.
-    const int path[][2] = {{12, 18}, {12, 17}, {12, 16}, {12, 15}, {12, 14}, {12, 13}, {12, 12}, {12, 11},
-                           {13, 11}, {14, 11}, {15, 11}, {16, 11}, {17, 11}};
+    const int path[][2] = {{12, 18}, {12, 17}, {12, 16}, {12, 15}, {12, 14}, {12, 13}, {12, 12},
+                           {12, 11}, {13, 11}, {14, 11}, {15, 11}, {16, 11}, {17, 11}};
     for (auto [c, r] : path)
         ritablock(vga, board.strip.boll, static_cast<i16>(8 * c), static_cast<i16>(8 * r));
     ritablock(vga, board.strip.slem[0], 8 * 25, 8 * 7);

@@ -48,7 +48,8 @@ int parse_number(const std::string& word, int low, int high, const std::string& 
     int value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size() || value < low || value > high)
-        fail_at(file, line, "'" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+        fail_at(file, line,
+                "'" + word + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
     return value;
 }
 
@@ -85,8 +86,9 @@ Palette parse_palette(const std::string& text, const std::string& name)
         }
         for (int i = first; i <= last; ++i) {
             if (defined_on[static_cast<std::size_t>(i)])
-                fail_at(name, line, "colour " + std::to_string(i) + " is already defined on line " +
-                                        std::to_string(defined_on[static_cast<std::size_t>(i)]));
+                fail_at(name, line,
+                        "colour " + std::to_string(i) + " is already defined on line " +
+                            std::to_string(defined_on[static_cast<std::size_t>(i)]));
             defined_on[static_cast<std::size_t>(i)] = line;
             const int span = last - first, k = i - first;
             // A ramp steps in the DAC's own units: each component a multiple of 4.

@@ -39,10 +39,16 @@ public:
     }
 
     // delay(ms) called at host time host_ns: the absolute host time to sleep to.
-    std::int64_t delay_deadline(std::int64_t host_ns, int ms) const { return game_now(host_ns) + ms * std::int64_t{1'000'000}; }
+    std::int64_t delay_deadline(std::int64_t host_ns, int ms) const
+    {
+        return game_now(host_ns) + ms * std::int64_t{1'000'000};
+    }
 
     // The delay's sleep ended at host time host_ns: its oversleep is made up by the next.
-    void delay_done(std::int64_t deadline_ns, std::int64_t host_ns) { lag_ns_ = std::max<std::int64_t>(0, host_ns - deadline_ns); }
+    void delay_done(std::int64_t deadline_ns, std::int64_t host_ns)
+    {
+        lag_ns_ = std::max<std::int64_t>(0, host_ns - deadline_ns);
+    }
 
 private:
     RetraceWatch retrace_;

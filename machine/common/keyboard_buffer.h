@@ -54,7 +54,11 @@ public:
     }
 
     int size() const { return count_; }
-    void clear() { head_ = count_ = 0; pending_scan_ = -1; }
+    void clear()
+    {
+        head_ = count_ = 0;
+        pending_scan_ = -1;
+    }
 
 private:
     std::array<Keystroke, capacity> slots_{};

@@ -125,10 +125,7 @@ const Key* find(KeyUsage code)
     return nullptr;
 }
 
-std::optional<Keystroke> code(std::uint8_t ascii, std::uint8_t scan)
-{
-    return Keystroke{ascii, scan};
-}
+std::optional<Keystroke> code(std::uint8_t ascii, std::uint8_t scan) { return Keystroke{ascii, scan}; }
 
 std::optional<Keystroke> extended(std::uint8_t scan) { return Keystroke{0, scan}; }
 

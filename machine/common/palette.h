@@ -20,8 +20,8 @@ const Dac& default_graphics_dac();
 const Dac& default_text_dac();
 
 // The attribute controller of the text mode: attribute colour 0..15 -> DAC register.
-inline constexpr std::array<std::uint8_t, 16> text_attribute_palette = {
-    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+inline constexpr std::array<std::uint8_t, 16> text_attribute_palette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                        56, 57, 58, 59, 60, 61, 62, 63};
 
 // A 6-bit DAC component as 8 bits.
 inline constexpr std::uint8_t dac_to_8bit(std::uint8_t c) { return static_cast<std::uint8_t>((c * 255 + 31) / 63); }

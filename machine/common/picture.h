@@ -35,8 +35,9 @@ struct Picture {
     // int 10h, AX=1010h: components 0..63, extra bits dropped as the DAC does.
     void set_dac(int reg, int red, int green, int blue)
     {
-        dac[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63), static_cast<std::uint8_t>(green & 63),
-                                                   static_cast<std::uint8_t>(blue & 63)};
+        dac[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
+                                                    static_cast<std::uint8_t>(green & 63),
+                                                    static_cast<std::uint8_t>(blue & 63)};
     }
 };
 

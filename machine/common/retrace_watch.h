@@ -39,7 +39,10 @@ public:
 
     // When a poll that just returned `bit` should look again: just before the
     // next change of the bit (the caller spins the last stretch).
-    static std::int64_t next_look_ns(std::int64_t t_ns, std::int64_t margin_ns) { return vga::next_edge(t_ns) - margin_ns; }
+    static std::int64_t next_look_ns(std::int64_t t_ns, std::int64_t margin_ns)
+    {
+        return vga::next_edge(t_ns) - margin_ns;
+    }
 
     bool last_bit() const { return last_bit_; }
 

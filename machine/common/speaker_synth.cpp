@@ -22,8 +22,7 @@ constexpr double drive_to_peak = 1 / 1.2305;
 
 }  // namespace
 
-SpeakerSynth::SpeakerSynth(int sample_rate)
-    : rate_(sample_rate), min_on_samples_(min_on_seconds * sample_rate)
+SpeakerSynth::SpeakerSynth(int sample_rate) : rate_(sample_rate), min_on_samples_(min_on_seconds * sample_rate)
 {
     // The smooth step: the running integral of a Blackman-windowed sinc spanning
     // 2 * latency_samples, tabled at blep_phases fractional offsets.
@@ -34,7 +33,8 @@ SpeakerSynth::SpeakerSynth(int sample_rate)
     double sum = 0;
     for (int i = 0; i < points; ++i) {
         double x = -half + (i + 0.5) / (blep_phases * fine);  // samples from the centre
-        double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / half) + 0.08 * std::cos(2 * std::numbers::pi * x / half);
+        double w =
+            0.42 + 0.5 * std::cos(std::numbers::pi * x / half) + 0.08 * std::cos(2 * std::numbers::pi * x / half);
         double arg = 2 * std::numbers::pi * blep_cutoff * x;
         double sinc = arg == 0 ? 1.0 : std::sin(arg) / arg;
         sum += w * sinc;
@@ -61,10 +61,7 @@ SpeakerSynth::SpeakerSynth(int sample_rate)
     gain_ = peak_level * drive_to_peak;
 }
 
-void SpeakerSynth::post(std::int64_t at_sample, unsigned divisor)
-{
-    post_at(static_cast<double>(at_sample), divisor);
-}
+void SpeakerSynth::post(std::int64_t at_sample, unsigned divisor) { post_at(static_cast<double>(at_sample), divisor); }
 
 void SpeakerSynth::post_at(double at_sample, unsigned divisor)
 {

@@ -12,9 +12,9 @@ namespace machine {
 class SpeakerSynth {
 public:
     static constexpr double timer_hz = 1193181.0;
-    static constexpr double peak_level = 8200.0;       // a steady tone's peak, about -12 dBFS
-    static constexpr double min_on_seconds = 0.001;    // a tone gated off sooner still moves the cone this long
-    static constexpr int latency_samples = 16;         // the edges' band-limiting centre: same for every change
+    static constexpr double peak_level = 8200.0;     // a steady tone's peak, about -12 dBFS
+    static constexpr double min_on_seconds = 0.001;  // a tone gated off sooner still moves the cone this long
+    static constexpr int latency_samples = 16;       // the edges' band-limiting centre: same for every change
     static constexpr std::size_t queue_capacity = 1024;
 
     explicit SpeakerSynth(int sample_rate = 48000);
@@ -62,13 +62,13 @@ private:
     double min_on_samples_;
     bool have_pending_ = false;
     Change pending_{};
-    double last_at_ = 0;      // where the previous change took effect: changes keep their order
+    double last_at_ = 0;  // where the previous change took effect: changes keep their order
     bool on_ = false;
-    double half_period_ = 0;  // samples per half cycle of the running tone
-    double next_edge_ = 0;    // stream position of the next flip of the timer's output
-    double level_ = 0;        // the drive: +1 / -1 while gated on, 0 off
-    double hold_until_ = 0;   // an off before this waits for it (the click's width)
-    std::int64_t cursor_ = 0; // the next sample to render
+    double half_period_ = 0;   // samples per half cycle of the running tone
+    double next_edge_ = 0;     // stream position of the next flip of the timer's output
+    double level_ = 0;         // the drive: +1 / -1 while gated on, 0 off
+    double hold_until_ = 0;    // an off before this waits for it (the click's width)
+    std::int64_t cursor_ = 0;  // the next sample to render
 
     // blep_[p][j]: the smooth step at j samples past the first sample it touches,
     // for a step that starts p / blep_phases of a sample before that sample
@@ -76,8 +76,8 @@ private:
     std::array<double, window_size> window_{};  // circular: the steps still rising
     std::array<double, window_size> settle_{};  // circular: their heights, due once risen
     std::size_t window_pos_ = 0;
-    double settled_ = 0;                        // the drive's level with every risen step
-    std::int64_t busy_until_ = 0;               // no step is rising from here
+    double settled_ = 0;           // the drive's level with every risen step
+    std::int64_t busy_until_ = 0;  // no step is rising from here
 
     // the cone: 1st-order high-pass, 2nd-order Butterworth low-pass
     double hp_a_ = 0, hp_x1_ = 0, hp_y1_ = 0;

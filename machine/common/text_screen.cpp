@@ -78,7 +78,8 @@ void TextScreen::render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) c
                 if (cursor_here && (y == 13 || y == 14))
                     bits = 0xFF;
                 unsigned ninth = (line_graphics || (cursor_here && bits == 0xFF)) ? (bits & 1) : 0;
-                std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>((r * cell_height + y) * width + c * cell_width);
+                std::uint32_t* out =
+                    pixels + static_cast<std::ptrdiff_t>((r * cell_height + y) * width + c * cell_width);
                 for (int x = 0; x < 8; ++x)
                     out[x] = (bits & (0x80u >> x)) ? fg : bg;
                 out[8] = ninth ? fg : bg;

@@ -13,9 +13,9 @@ namespace machine {
 class TextScreen {
 public:
     static constexpr int columns = 80, rows = 25;
-    static constexpr int cell_width = 9, cell_height = 16;  // 9-dot cells from the 8x16 font
+    static constexpr int cell_width = 9, cell_height = 16;                           // 9-dot cells from the 8x16 font
     static constexpr int width = columns * cell_width, height = rows * cell_height;  // 720x400
-    static constexpr std::uint8_t grey = 7;  // the attribute of ordinary text
+    static constexpr std::uint8_t grey = 7;                                          // the attribute of ordinary text
 
     struct Cell {
         std::uint8_t ch = ' ';

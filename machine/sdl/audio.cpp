@@ -74,10 +74,7 @@ void Audio::stop()
         SDL_PauseAudioDevice(device_, 1);
 }
 
-double Audio::latency_ms() const
-{
-    return static_cast<double>(lead_ns_) / 1e6 + device_block_ * 1000.0 / sample_rate;
-}
+double Audio::latency_ms() const { return static_cast<double>(lead_ns_) / 1e6 + device_block_ * 1000.0 / sample_rate; }
 
 void Audio::fill(void* self, Uint8* stream, int bytes)
 {

@@ -20,7 +20,7 @@ namespace machine::sdl {
 class Audio {
 public:
     static constexpr int sample_rate = 48000;
-    static constexpr int block_samples = 480;  // 10 ms: SDL's disk driver then keeps near real time
+    static constexpr int block_samples = 480;                // 10 ms: SDL's disk driver then keeps near real time
     static constexpr std::int64_t min_lead_ns = 20'000'000;  // stamp to rendering; plus one block in the device
 
     // Opens the default device. Without one the game plays silent: says so once on
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<StreamClock> clock_;
     SDL_AudioDeviceID device_ = 0;
     int device_block_ = block_samples;
-    std::int64_t lead_ns_ = min_lead_ns;  // longer if the device insists on bigger blocks
+    std::int64_t lead_ns_ = min_lead_ns;     // longer if the device insists on bigger blocks
     std::atomic<std::int64_t> rendered_{0};  // samples handed to the device so far
     double last_posted_ = 0;
     std::atomic<long> late_{0};

@@ -16,7 +16,7 @@ namespace machine::sdl {
 
 namespace {
 
-constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
+constexpr std::int64_t blink_ns = 8 * vga::period_ns;    // the cursor blinks at the frame rate / 16
 constexpr std::int64_t look_after_retrace_ns = 500'000;  // the game shows its frame within microseconds of the retrace
 // On a loaded host the game's frame can come a few milliseconds after its
 // retrace: when one is due, look again each millisecond this long rather than

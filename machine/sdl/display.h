@@ -31,14 +31,13 @@ public:
 
     // Game thread: the BIOS keyboard buffer the events fill.
     bool key_waiting();
-    int take_code();          // -1 when nothing waits
+    int take_code();                                          // -1 when nothing waits
     bool closed() const { return closed_.load(); }            // the window's close was asked for
     bool interrupted() const { return interrupted_.load(); }  // Ctrl+C or Ctrl+Break was pressed in it
 
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
-
     void run(std::string title, bool fullscreen, const Picture& first);
     void loop(Window& w, const Picture& first);
 

@@ -25,9 +25,9 @@ std::atomic<int> halt_signal{0};  // lock-free, so a signal handler may store to
 static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t pump_ns = 10 * ms_ns;          // a wait looks for a halt at least this often
-constexpr std::int64_t dac_show_ns = 15 * ms_ns;      // DAC changes during waits show at about 60 Hz
-constexpr std::int64_t edge_margin_ns = 200'000;      // a poll sleeps to this short of the next edge, then spins
+constexpr std::int64_t pump_ns = 10 * ms_ns;      // a wait looks for a halt at least this often
+constexpr std::int64_t dac_show_ns = 15 * ms_ns;  // DAC changes during waits show at about 60 Hz
+constexpr std::int64_t edge_margin_ns = 200'000;  // a poll sleeps to this short of the next edge, then spins
 
 constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
 
@@ -35,7 +35,10 @@ constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right 
 // honoured even while the loader works through a long file.
 class HaltingFile final : public DataFile {
 public:
-    HaltingFile(std::unique_ptr<DataFile> file, std::function<void()> check) : file_(std::move(file)), check_(std::move(check)) {}
+    HaltingFile(std::unique_ptr<DataFile> file, std::function<void()> check)
+        : file_(std::move(file)), check_(std::move(check))
+    {
+    }
     std::size_t read(unsigned char* buffer, std::size_t size) override
     {
         check_();

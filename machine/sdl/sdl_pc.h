@@ -48,11 +48,11 @@ class Audio;
 class SdlPc final : public Pc {
 public:
     struct Options {
-        std::string command_line;          // shown in colour 7 on the opening text screen
-        std::filesystem::path data_dir;    // where open_data_file reads
-        bool audio = true;                 // false: silent, no device opened
-        bool fullscreen = false;           // start in desktop full screen
-        std::filesystem::path frame_log;   // if set: the time of each shown frame, for the benchmark
+        std::string command_line;         // shown in colour 7 on the opening text screen
+        std::filesystem::path data_dir;   // where open_data_file reads
+        bool audio = true;                // false: silent, no device opened
+        bool fullscreen = false;          // start in desktop full screen
+        std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
     };
 
     explicit SdlPc(Options options);  // throws StartError

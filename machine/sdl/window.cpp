@@ -117,9 +117,9 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
         graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, graphics_width,
-                                     graphics_height);
+                                      graphics_height);
         text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TextScreen::width,
-                                 TextScreen::height);
+                                  TextScreen::height);
     }
     if (!graphics_ || !text_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -195,7 +195,8 @@ void Window::copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst
             SDL_DestroyTexture(scaled_);
         scaled_w_ = kx * sw;
         scaled_h_ = ky * sh;
-        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scaled_w_, scaled_h_);
+        scaled_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scaled_w_, scaled_h_);
         if (scaled_)
             SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     }

@@ -46,7 +46,8 @@ void WebAudio::pump(std::int64_t now_ns)
     pcm_.resize(static_cast<std::size_t>(n));
     block_.resize(static_cast<std::size_t>(n));
     synth_.render(pcm_.data(), n, rendered_);
-    std::transform(pcm_.begin(), pcm_.end(), block_.begin(), [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+    std::transform(pcm_.begin(), pcm_.end(), block_.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
     page_audio_post(static_cast<double>(rendered_), block_.data(), n);
     rendered_ += n;
 }

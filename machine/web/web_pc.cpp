@@ -21,9 +21,9 @@ namespace machine::web {
 namespace {
 
 constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t pump_ns = 5 * ms_ns;         // a wait feeds the audio at least this often
-constexpr std::int64_t dac_show_ns = 15 * ms_ns;    // DAC changes during waits show at about 60 Hz
-constexpr std::int64_t edge_margin_ns = 200'000;   // a poll sleeps to this short of the next edge, then spins
+constexpr std::int64_t pump_ns = 5 * ms_ns;            // a wait feeds the audio at least this often
+constexpr std::int64_t dac_show_ns = 15 * ms_ns;       // DAC changes during waits show at about 60 Hz
+constexpr std::int64_t edge_margin_ns = 200'000;       // a poll sleeps to this short of the next edge, then spins
 constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
 
 // The lock keys and AltGr as the keyboard holds them across games; the
@@ -106,8 +106,10 @@ void put_rgba(std::uint8_t* out, std::uint32_t argb)
 std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
-    : options_(std::move(options)), vram_(frame_buffer_size, 0),
-      text_pixels_(static_cast<std::size_t>(TextScreen::width * TextScreen::height)), rgba_(text_pixels_.size() * 4)
+    : options_(std::move(options)),
+      vram_(frame_buffer_size, 0),
+      text_pixels_(static_cast<std::size_t>(TextScreen::width * TextScreen::height)),
+      rgba_(text_pixels_.size() * 4)
 {
     gen_.seed(1);
     // The DOS screen the game was started from: the command line just typed, in colour 7.
@@ -274,10 +276,7 @@ void WebPc::write_text(std::string_view text)
     dirty_ = true;
 }
 
-std::unique_ptr<DataFile> WebPc::open_data_file(const char* name)
-{
-    return open_file(options_.data_dir + "/" + name);
-}
+std::unique_ptr<DataFile> WebPc::open_data_file(const char* name) { return open_file(options_.data_dir + "/" + name); }
 
 void WebPc::speaker_on(unsigned divisor) { audio_->change(game_now(), divisor); }
 

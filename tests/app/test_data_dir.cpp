@@ -137,35 +137,35 @@ TEST_P(Refusal, SaysWhatTheFileIs)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Refusal,
-    testing::Values(
-        Kind{"regular", [](const fs::path& r) { return write(r / "f", "10\r\n"); }, nullptr},
-        Kind{"empty_regular", [](const fs::path& r) { return write(r / "f", ""); }, nullptr},
-        Kind{"symlink_to_a_regular_file",
-             [](const fs::path& r) {
-                 fs::create_symlink(write(r / "real", "x"), r / "f");
-                 return r / "f";
-             },
-             nullptr},
-        Kind{"missing", [](const fs::path& r) { return r / "f"; }, "no such file"},
-        Kind{"directory",
-             [](const fs::path& r) {
-                 fs::create_directory(r / "f");
-                 return r / "f";
-             },
-             "it is a directory, not a regular file"},
-        Kind{"fifo",
-             [](const fs::path& r) {
-                 ::mkfifo((r / "f").c_str(), 0600);
-                 return r / "f";
-             },
-             "it is a FIFO, not a regular file"},
-        Kind{"socket", [](const fs::path& r) { return make_socket(r / "f"); }, "it is a socket, not a regular file"},
-        Kind{"symlink_to_dev_zero",
-             [](const fs::path& r) {
-                 fs::create_symlink("/dev/zero", r / "f");
-                 return r / "f";
-             },
-             "it is a character device, not a regular file"}),
+    testing::Values(Kind{"regular", [](const fs::path& r) { return write(r / "f", "10\r\n"); }, nullptr},
+                    Kind{"empty_regular", [](const fs::path& r) { return write(r / "f", ""); }, nullptr},
+                    Kind{"symlink_to_a_regular_file",
+                         [](const fs::path& r) {
+                             fs::create_symlink(write(r / "real", "x"), r / "f");
+                             return r / "f";
+                         },
+                         nullptr},
+                    Kind{"missing", [](const fs::path& r) { return r / "f"; }, "no such file"},
+                    Kind{"directory",
+                         [](const fs::path& r) {
+                             fs::create_directory(r / "f");
+                             return r / "f";
+                         },
+                         "it is a directory, not a regular file"},
+                    Kind{"fifo",
+                         [](const fs::path& r) {
+                             ::mkfifo((r / "f").c_str(), 0600);
+                             return r / "f";
+                         },
+                         "it is a FIFO, not a regular file"},
+                    Kind{"socket", [](const fs::path& r) { return make_socket(r / "f"); },
+                         "it is a socket, not a regular file"},
+                    Kind{"symlink_to_dev_zero",
+                         [](const fs::path& r) {
+                             fs::create_symlink("/dev/zero", r / "f");
+                             return r / "f";
+                         },
+                         "it is a character device, not a regular file"}),
     [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 TEST_F(DataDir, AnUnreadableFileGivesTheSystemsReason)

@@ -26,14 +26,15 @@ TEST(Png, Crc32GivesTheCheckValues)
 TEST(Png, StoredBlocksHoldAtMost65535BytesAndEndInTheAdler32)
 {
     EXPECT_EQ(picture::zlib_stored(bytes_of("Wikipedia")),
-              (std::vector<std::uint8_t>{0x78, 0x01, 1, 9, 0, 0xF6, 0xFF, 'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a',
-                                         0x11, 0xE6, 0x03, 0x98}));
+              (std::vector<std::uint8_t>{0x78, 0x01, 1,   9,   0,   0xF6, 0xFF, 'W',  'i',  'k',
+                                         'i',  'p',  'e', 'd', 'i', 'a',  0x11, 0xE6, 0x03, 0x98}));
     EXPECT_EQ((0x78 * 256 + 0x01) % 31, 0);  // the zlib header's own check
 
     const std::vector<std::uint8_t> big(70'000, 7);
     const auto z = picture::zlib_stored(big);
     ASSERT_EQ(z.size(), 2 + 5 + 65535 + 5 + 4465 + 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(z.begin() + 2, z.begin() + 7), (std::vector<std::uint8_t>{0, 0xFF, 0xFF, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(z.begin() + 2, z.begin() + 7),
+              (std::vector<std::uint8_t>{0, 0xFF, 0xFF, 0, 0}));
     const std::size_t second = 2 + 5 + 65535;
     EXPECT_EQ(std::vector<std::uint8_t>(z.begin() + second, z.begin() + second + 5),
               (std::vector<std::uint8_t>{1, 4465 & 255, 4465 >> 8, static_cast<std::uint8_t>(~4465 & 255),
@@ -52,7 +53,8 @@ TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
     std::vector<std::string> kinds;
     for (std::size_t at = 8; at < png.size();) {
         const std::uint32_t n = be32(png, at);
-        kinds.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        kinds.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
         EXPECT_EQ(be32(png, at + 8 + n), picture::crc32(std::span(png).subspan(at + 4, n + 4))) << kinds.back();
         if (kinds.back() == "IHDR") {
             EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + 16, png.begin() + 29),
@@ -73,7 +75,8 @@ class Icons : public testing::Test {
 protected:
     picture::Palette palette =
         picture::parse_palette(picture::read_text(SNAKE_SOURCE_DIR "/data/palette.txt"), "palette.txt");
-    picture::ArtFile sprites = picture::parse_art(picture::read_text(SNAKE_SOURCE_DIR "/data/sprites.txt"), "sprites.txt");
+    picture::ArtFile sprites =
+        picture::parse_art(picture::read_text(SNAKE_SOURCE_DIR "/data/sprites.txt"), "sprites.txt");
 
     // The icon's pixel against the sprite's pixel it scales, through the palette; the floor transparent.
     void expect_cell(const std::vector<std::uint8_t>& icon, int size, int scale, int cx, int cy, const char* sprite)
@@ -82,7 +85,8 @@ protected:
         for (int y = 0; y < 8 * scale; ++y)
             for (int x = 0; x < 8 * scale; ++x) {
                 const int index = art.rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
-                const std::uint8_t* p = &icon[static_cast<std::size_t>(((cy * 8 * scale + y) * size + cx * 8 * scale + x) * 4)];
+                const std::uint8_t* p =
+                    &icon[static_cast<std::size_t>(((cy * 8 * scale + y) * size + cx * 8 * scale + x) * 4)];
                 if (index == 0) {
                     ASSERT_EQ(p[3], 0) << sprite << " at " << x << "," << y;
                     continue;

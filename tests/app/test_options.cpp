@@ -34,18 +34,24 @@ TEST_P(Options, AnswerTheCommandLine)
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Options,
-    testing::Values(Case{"none_plays", {}, Action::play, false, ""},
-                    Case{"fullscreen_plays_in_full_screen", {"--fullscreen"}, Action::play, true, ""},
-                    Case{"help", {"--help"}, Action::help, false, ""},
-                    Case{"version", {"--version"}, Action::version, false, ""},
-                    Case{"help_after_fullscreen_still_helps", {"--fullscreen", "--help"}, Action::help, true, ""},
-                    Case{"short_option_is_unknown", {"-f"}, Action::refuse, false, "unknown option '-f'"},
-                    Case{"option_with_a_value_is_unknown", {"--fullscreen=yes"}, Action::refuse, false,
-                         "unknown option '--fullscreen=yes'"},
-                    Case{"unknown_before_help_is_refused", {"--bogus", "--help"}, Action::refuse, false,
-                         "unknown option '--bogus'"},
-                    Case{"a_file_name_is_no_argument_the_game_reads", {"tovkel02.dat"}, Action::refuse, false,
-                         "unexpected argument 'tovkel02.dat'"}),
+    testing::Values(
+        Case{"none_plays", {}, Action::play, false, ""},
+        Case{"fullscreen_plays_in_full_screen", {"--fullscreen"}, Action::play, true, ""},
+        Case{"help", {"--help"}, Action::help, false, ""}, Case{"version", {"--version"}, Action::version, false, ""},
+        Case{"help_after_fullscreen_still_helps", {"--fullscreen", "--help"}, Action::help, true, ""},
+        Case{"short_option_is_unknown", {"-f"}, Action::refuse, false, "unknown option '-f'"},
+        Case{"option_with_a_value_is_unknown",
+             {"--fullscreen=yes"},
+             Action::refuse,
+             false,
+             "unknown option '--fullscreen=yes'"},
+        Case{
+            "unknown_before_help_is_refused", {"--bogus", "--help"}, Action::refuse, false, "unknown option '--bogus'"},
+        Case{"a_file_name_is_no_argument_the_game_reads",
+             {"tovkel02.dat"},
+             Action::refuse,
+             false,
+             "unexpected argument 'tovkel02.dat'"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Usage, NamesEveryOptionAndTheKeys)

@@ -24,26 +24,22 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class EncodeLine : public testing::TestWithParam<Case> {};
 
-TEST_P(EncodeLine, WritesTheStandardCodes)
-{
-    EXPECT_EQ(picture::encode_line(GetParam().line), GetParam().codes);
-}
+TEST_P(EncodeLine, WritesTheStandardCodes) { EXPECT_EQ(picture::encode_line(GetParam().line), GetParam().codes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, EncodeLine,
-    testing::Values(
-        Case{"a lone low byte is itself", {7}, {7}},
-        Case{"191 is the highest byte written bare", {191}, {191}},
-        Case{"a lone 192 is a run of 1", {192}, {193, 192}},
-        Case{"a lone 255 is a run of 1", {255}, {193, 255}},
-        Case{"two equal bytes are a run", {5, 5}, {194, 5}},
-        Case{"a run of 0 is a run like any other", repeat(10, 0), {202, 0}},
-        Case{"63 is the longest run", repeat(63, 9), {255, 9}},
-        Case{"64 equal bytes: a run of 63 and a lone byte", repeat(64, 9), {255, 9, 9}},
-        Case{"64 bytes of 200: the lone rest is still a run", repeat(64, 200), {255, 200, 193, 200}},
-        Case{"a line of 320 equal bytes", repeat(320, 3), {255, 3, 255, 3, 255, 3, 255, 3, 255, 3, 197, 3}},
-        Case{"changes end runs", {1, 2, 2, 3, 250, 250, 1}, {1, 194, 2, 3, 194, 250, 1}},
-        Case{"the empty line", {}, {}}),
+    testing::Values(Case{"a lone low byte is itself", {7}, {7}},
+                    Case{"191 is the highest byte written bare", {191}, {191}},
+                    Case{"a lone 192 is a run of 1", {192}, {193, 192}},
+                    Case{"a lone 255 is a run of 1", {255}, {193, 255}},
+                    Case{"two equal bytes are a run", {5, 5}, {194, 5}},
+                    Case{"a run of 0 is a run like any other", repeat(10, 0), {202, 0}},
+                    Case{"63 is the longest run", repeat(63, 9), {255, 9}},
+                    Case{"64 equal bytes: a run of 63 and a lone byte", repeat(64, 9), {255, 9, 9}},
+                    Case{"64 bytes of 200: the lone rest is still a run", repeat(64, 200), {255, 200, 193, 200}},
+                    Case{"a line of 320 equal bytes", repeat(320, 3), {255, 3, 255, 3, 255, 3, 255, 3, 255, 3, 197, 3}},
+                    Case{"changes end runs", {1, 2, 2, 3, 250, 250, 1}, {1, 194, 2, 3, 194, 250, 1}},
+                    Case{"the empty line", {}, {}}),
     [](const testing::TestParamInfo<Case>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -99,9 +95,9 @@ TEST(PcxFile, ComesBackThroughTheGamesLoader)
         ASSERT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), pc.screen())) << "seed " << seed;
         for (int c = 0; c < 255; ++c) {
             const auto want = image.palette[static_cast<std::size_t>(c)];
-            EXPECT_EQ(pc.dac()[static_cast<std::size_t>(c)], (machine::Rgb{static_cast<std::uint8_t>(want.r / 4),
-                                                                            static_cast<std::uint8_t>(want.g / 4),
-                                                                            static_cast<std::uint8_t>(want.b / 4)}))
+            EXPECT_EQ(pc.dac()[static_cast<std::size_t>(c)],
+                      (machine::Rgb{static_cast<std::uint8_t>(want.r / 4), static_cast<std::uint8_t>(want.g / 4),
+                                    static_cast<std::uint8_t>(want.b / 4)}))
                 << "colour " << c << ", seed " << seed;
         }
         EXPECT_EQ(textfil.position(), file.size() - 3) << "the loader stops before colour 255";
@@ -117,7 +113,8 @@ TEST(PcxFile, NoRunCrossesALineEnd)
     const Bytes one_line = {255, 77, 255, 77, 255, 77, 255, 77, 255, 77, 197, 77};
     ASSERT_EQ(file.size(), 128 + 200 * one_line.size() + 1 + 768);
     for (std::size_t y = 0; y < 200; ++y)
-        ASSERT_TRUE(std::equal(one_line.begin(), one_line.end(), file.begin() + static_cast<long>(128 + y * one_line.size())))
+        ASSERT_TRUE(
+            std::equal(one_line.begin(), one_line.end(), file.begin() + static_cast<long>(128 + y * one_line.size())))
             << "line " << y;
     EXPECT_EQ(file[128 + 200 * one_line.size()], 12);
 }

@@ -77,7 +77,7 @@ struct SourceCase {
     const char* palette_extra;  // appended to a complete palette
     const char* sprites_extra;  // appended to a legend and eight plain sprites
     const char* background;
-    const char* message;        // part of the error
+    const char* message;  // part of the error
 };
 
 void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.what; }
@@ -104,7 +104,7 @@ TEST_P(Sources, RefuseWithFileAndLine)
     const SourceCase& c = GetParam();
     try {
         picture::compose(picture::parse_palette(c.palette_extra[0] == '!' ? c.palette_extra + 1
-                                                                           : plain_palette() + c.palette_extra,
+                                                                          : plain_palette() + c.palette_extra,
                                                 "palette.txt"),
                          picture::parse_art(plain_sprites(c.sprites_extra), "sprites.txt"),
                          picture::parse_art(c.background, "background.txt"), std::vector<std::uint8_t>{});
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"colour left out", "!0-254 ramp 0 0 0 9 9 9\n", "", "", "palette.txt: colour 255 is not defined"},
         SourceCase{"component out of range", "!0-254 ramp 0 0 0 9 9 9\n255 256 0 0\n", "", "",
                    "palette.txt:2: '256' is not a number"},
-        SourceCase{"character not in the legend", "", "decal x\n.q\n", "", "sprites.txt:85: character 'q' is not in the legend"},
+        SourceCase{"character not in the legend", "", "decal x\n.q\n", "",
+                   "sprites.txt:85: character 'q' is not in the legend"},
         SourceCase{"ragged art", "", "decal x\n..\n...\n", "", "sprites.txt:86: a line of 'x' is 3 characters wide"},
         SourceCase{"a ninth sprite", "", "sprite extra\n........\n", "", "9 sprites, the strip takes 8"},
         SourceCase{"a rule that paints a cell centre", "", "", "colour w 60\nfill w\n",
@@ -181,9 +182,10 @@ TEST(Sources, CentresStayFreeWhereRulesDecorate)
 TEST(Sources, EachDecalLiesWhollyInsideOneCell)
 {
     // A wipe takes whole cells: no decal may be cut in two by a cell edge.
-    const std::string bg = "colour . clear\ncolour o 0\ncolour p 30\n"
-                           "decal ring\nppp\np.p\nppp\n\n"
-                           "fill o\nscatter ring 300 5\n";
+    const std::string bg =
+        "colour . clear\ncolour o 0\ncolour p 30\n"
+        "decal ring\nppp\np.p\nppp\n\n"
+        "fill o\nscatter ring 300 5\n";
     const auto image = picture::compose(picture::parse_palette(plain_palette(), "palette.txt"),
                                         picture::parse_art(plain_sprites(""), "sprites.txt"),
                                         picture::parse_art(bg, "background.txt"), std::vector<std::uint8_t>{});

@@ -34,9 +34,9 @@
 
 namespace {
 
-constexpr long cap_frames = 20'000;          // then Esc is typed
-constexpr long after_esc_frames = 50;         // a game still running this long after it fails
-constexpr long draws_per_frame = 1'000'000;   // a placement that draws this many in one frame fails
+constexpr long cap_frames = 20'000;               // then Esc is typed
+constexpr long after_esc_frames = 50;             // a game still running this long after it fails
+constexpr long draws_per_frame = 1'000'000;       // a placement that draws this many in one frame fails
 constexpr unsigned eat_divisor = 1193181 / 2000;  // the eat tone
 
 enum class End { death, esc, no_free_cell, cap };
@@ -58,9 +58,12 @@ enum Class { free_c, deadly_c, money_c, blocking_c };
 std::uint8_t colour_of(Rng& rng, int cls)
 {
     switch (cls) {
-    case free_c: return 0;
-    case deadly_c: return static_cast<std::uint8_t>(pick(rng, 1, 23));
-    case money_c: return static_cast<std::uint8_t>(pick(rng, 48, 54));
+    case free_c:
+        return 0;
+    case deadly_c:
+        return static_cast<std::uint8_t>(pick(rng, 1, 23));
+    case money_c:
+        return static_cast<std::uint8_t>(pick(rng, 48, 54));
     default: {
         int c = pick(rng, 24, 248);  // 24..47 and 55..255
         return static_cast<std::uint8_t>(c < 48 ? c : c + 7);
@@ -195,10 +198,19 @@ struct Result {
     std::string what;  // how the game was made
 };
 
-const std::array<machine::Keystroke, 13> key_table = {
-    machine::keys::q,  machine::keys::shift_q, machine::keys::aring, machine::keys::shift_aring,
-    machine::keys::enter, machine::keys::up, machine::keys::left, machine::keys::right, machine::keys::down,
-    machine::keys::f12, machine::keys::alt_f10, machine::Keystroke{32, 0x39}, machine::Keystroke{97, 0x1E}};
+const std::array<machine::Keystroke, 13> key_table = {machine::keys::q,
+                                                      machine::keys::shift_q,
+                                                      machine::keys::aring,
+                                                      machine::keys::shift_aring,
+                                                      machine::keys::enter,
+                                                      machine::keys::up,
+                                                      machine::keys::left,
+                                                      machine::keys::right,
+                                                      machine::keys::down,
+                                                      machine::keys::f12,
+                                                      machine::keys::alt_f10,
+                                                      machine::Keystroke{32, 0x39},
+                                                      machine::Keystroke{97, 0x1E}};
 
 Result play(std::uint64_t seed, const std::string& data_dir)
 {
@@ -250,7 +262,8 @@ Result play(std::uint64_t seed, const std::string& data_dir)
     const int expected = static_cast<std::int16_t>(watch.eats);
     const std::string line = "Your Score: " + std::to_string(expected) + "\n";
     if (pc.console_text() != line)
-        throw Failure("the console shows \"" + pc.console_text() + "\", not \"" + line.substr(0, line.size() - 1) + "\"");
+        throw Failure("the console shows \"" + pc.console_text() + "\", not \"" + line.substr(0, line.size() - 1) +
+                      "\"");
     if (pc.mode() != machine::mode_text)
         throw Failure("the game ended in mode " + std::to_string(pc.mode()));
     r.score = expected;
@@ -293,7 +306,8 @@ struct Totals {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: snake-soak [GAMES] [--first SEED] [--jobs N] [--data DIR] | --seed SEED [--data DIR]\n");
+    std::fprintf(stderr,
+                 "usage: snake-soak [GAMES] [--first SEED] [--jobs N] [--data DIR] | --seed SEED [--data DIR]\n");
     return 2;
 }
 

@@ -16,11 +16,12 @@ TEST(KeyCodes, NameThePositionsTheGameAndThePcKeyboardUse)
         const char* code;
         KeyUsage usage;
     };
-    for (Case c : {Case{"KeyQ", KeyUsage::q}, Case{"BracketLeft", KeyUsage::leftbracket}, Case{"Escape", KeyUsage::escape},
-                   Case{"KeyA", KeyUsage::a}, Case{"KeyZ", KeyUsage::z}, Case{"Digit0", KeyUsage::d0},
-                   Case{"F12", KeyUsage::f12}, Case{"Numpad7", KeyUsage::kp_7}, Case{"NumpadEnter", KeyUsage::kp_enter},
-                   Case{"IntlBackslash", KeyUsage::nonusbackslash}, Case{"Quote", KeyUsage::apostrophe},
-                   Case{"AltRight", KeyUsage::ralt}, Case{"ShiftLeft", KeyUsage::lshift}}) {
+    for (Case c :
+         {Case{"KeyQ", KeyUsage::q}, Case{"BracketLeft", KeyUsage::leftbracket}, Case{"Escape", KeyUsage::escape},
+          Case{"KeyA", KeyUsage::a}, Case{"KeyZ", KeyUsage::z}, Case{"Digit0", KeyUsage::d0},
+          Case{"F12", KeyUsage::f12}, Case{"Numpad7", KeyUsage::kp_7}, Case{"NumpadEnter", KeyUsage::kp_enter},
+          Case{"IntlBackslash", KeyUsage::nonusbackslash}, Case{"Quote", KeyUsage::apostrophe},
+          Case{"AltRight", KeyUsage::ralt}, Case{"ShiftLeft", KeyUsage::lshift}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(usage_of(c.code), c.usage);
     }
