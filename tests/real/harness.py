@@ -8,6 +8,7 @@ import os
 import select
 import shutil
 import signal
+import statistics
 import struct
 import subprocess
 import tempfile
@@ -406,6 +407,28 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
                 quiet_since = t
             loud = False
     return out
+
+
+def check_speaker(test, samples, frame_s):
+    """The sound of the sound board's game, on either PC: one eat tone lasting to
+    the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle."""
+    eat = segments(samples, 2000)
+    test.assertEqual(len(eat), 1, eat)
+    # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
+    test.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
+
+    jingle = [(s, e, 800) for s, e in segments(samples, 800)] + [(s, e, 650) for s, e in segments(samples, 650)]
+    jingle.sort()
+    test.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
+    for s, e, _ in jingle:
+        test.assertAlmostEqual(e - s, 0.100, delta=0.010)
+    for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
+        test.assertAlmostEqual(s - e, 0.020, delta=0.010)
+
+    clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
+    test.assertGreaterEqual(len(clicks), 10, clicks)
+    period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
+    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second
 
 
 def terminate(proc):

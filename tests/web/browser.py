@@ -65,6 +65,9 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
+                # a player's tab is in front: no background throttling of its timers
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
                 "--window-size=%d,%d" % (width, height), "about:blank"]
         if os.getuid() == 0:

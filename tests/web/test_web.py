@@ -99,23 +99,7 @@ class InTheBrowser(unittest.TestCase):
         samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
         self.assertGreater(len(samples), h.RATE)
 
-        eat = h.segments(samples, 2000)
-        self.assertEqual(len(eat), 1, eat)
-        # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
-        self.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
-
-        jingle = [(s, e, 800) for s, e in h.segments(samples, 800)] + [(s, e, 650) for s, e in h.segments(samples, 650)]
-        jingle.sort()
-        self.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
-        for s, e, _ in jingle:
-            self.assertAlmostEqual(e - s, 0.100, delta=0.010)
-        for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
-            self.assertAlmostEqual(s - e, 0.020, delta=0.010)
-
-        clicks = [t for t in h.onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
-        self.assertGreaterEqual(len(clicks), 10, clicks)
-        period = statistics.median(y - x for x, y in zip(clicks, clicks[1:]))
-        self.assertAlmostEqual(period, FRAME_MS / 1000, delta=FRAME_MS / 1000 * 0.05)  # about 14 a second
+        h.check_speaker(self, samples, FRAME_MS / 1000)
 
     def test_the_frame_period_is_five_retraces(self):
         self.load(long_board())
