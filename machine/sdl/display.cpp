@@ -42,10 +42,14 @@ Display::Display(std::string title, bool fullscreen, const Picture& first)
 
 Display::~Display()
 {
-    stop_ = true;
+    // The wake-up first, then the stop: SDL's wake-up is an X event sent to the
+    // window, which the display thread destroys once it sees stop_. The other
+    // order let it go first now and then, and Xlib ended the program on the
+    // BadWindow. Should the wake-up come too early, the next look sees stop_.
     SDL_Event e{};
     e.type = wake_event_;
     SDL_PushEvent(&e);
+    stop_ = true;
     thread_.join();
 }
 
