@@ -3,6 +3,7 @@
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
 // once, as the break key did on DOS.
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,8 @@ void end_wait(machine::Pc& pc)
 int main(int argc, char** argv)
 {
     app::keep_standard_streams_open();
+    // The player's locale, so Xlib gives the window manager the title in UTF-8 (_NET_WM_NAME).
+    std::setlocale(LC_CTYPE, "");
 
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {

@@ -85,6 +85,8 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
         start_done_ = true;
         started_.notify_one();
     };
+    if (std::string problem = prepare_video(); !problem.empty())
+        return report(problem, "");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return report(std::string("cannot open a window (no display?): ") + SDL_GetError(), "");
     if (!real_display()) {
@@ -189,6 +191,7 @@ void Display::loop(Window& window, const Picture& first)
             cursor_on = blink_on;
             redraw = true;
         }
+        window.show_caps_lock_hint(shown.mode == mode_graphics && (SDL_GetModState() & KMOD_CAPS) != 0);
         if (redraw)
             window.draw(shown, cursor_on);
     }

@@ -1,8 +1,13 @@
 // The window: its renderer, the two screens' textures, and drawing at 4:3.
 #include "machine/sdl/window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <wayland-client.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 
 #include "machine/common/text_screen.h"
@@ -26,18 +31,26 @@ SDL_Rect letterbox(int w, int h)
     return r;
 }
 
-// The largest 4:3 window that fits about 80% of the desktop.
+}  // namespace
+
+// The largest whole multiple of 320x240 (the 4:3 picture, each column m pixels
+// wide) that fits nine tenths of the desktop's usable area; at five times and
+// its multiples every row is a whole number of pixels too.
+void default_window_size(int desktop_w, int desktop_h, int& w, int& h)
+{
+    const int m = std::max(1, std::min(desktop_w * 9 / 10 / 320, desktop_h * 9 / 10 / 240));
+    w = 320 * m;
+    h = 240 * m;
+}
+
+namespace {
+
 void default_size(int& w, int& h)
 {
-    SDL_DisplayMode mode{};
-    int dw = 1024, dh = 768;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-        dw = mode.w;
-        dh = mode.h;
-    }
-    SDL_Rect r = letterbox(dw * 8 / 10, dh * 8 / 10);
-    w = std::max(r.w / 4 * 4, 320);
-    h = w * 3 / 4;
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, 1024, 768};
+    default_window_size(usable.w, usable.h, w, h);
 }
 
 // Whether the current GL context is drawn by the CPU (Mesa's llvmpipe or softpipe).
@@ -59,6 +72,27 @@ bool rasterised_in_software()
 // Whether the machine has a GPU for GL to draw with. Without one (a server, a
 // virtual machine, Xvfb) GL would be Mesa's software rasteriser: slower than a
 // plain blit, and it writes a shader cache under HOME. Not even tried, then.
+// SDL centres a window of no asked-for place and tells X11's window manager the
+// place was the user's own, so every copy would open over the last. Without
+// that claim the manager places it, beside the others. Before the window is
+// mapped, which is when the manager reads it. (Wayland's compositor always places.)
+void leave_placement_to_the_window_manager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long supplied = 0;
+    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied)) {
+        hints->flags &= ~(USPosition | PPosition);
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+    }
+    XFree(hints);
+}
+
 bool gpu_device()
 {
     std::error_code ec;
@@ -76,6 +110,8 @@ bool gpu_device()
 
 Window::~Window()
 {
+    if (frame_)
+        SDL_DestroyTexture(frame_);
     if (scaled_)
         SDL_DestroyTexture(scaled_);
     if (text_)
@@ -94,21 +130,32 @@ Window::~Window()
 // window and make another, which a player sees flash.
 bool Window::open(const std::string& title, bool fullscreen, std::string& error)
 {
-    const bool gpu = gpu_device();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a software renderer blits to X's own framebuffer
-    if (!gpu)
+    // X11 has a framebuffer of its own (XShm) for the software renderer to blit
+    // to; SDL's Wayland has none, and there even a software renderer draws
+    // through GL, on the CPU without a GPU. So on Wayland GL it is, always.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && SDL_strcmp(driver, "x11") == 0;
+    const bool gl = gpu_device() || !x11;
+    if (x11)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!gl)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     int width = 0, height = 0;
     default_size(width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (gpu)
+    if (gl)
         flags |= SDL_WINDOW_OPENGL;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window_ && gpu)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && rasterised_in_software()) {
+    title_ = title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (window_)
+        leave_placement_to_the_window_manager(window_);
+    // Wayland never tears, and a wait for its frame callback would hold up the keys.
+    if (window_ && gl)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (x11 ? SDL_RENDERER_PRESENTVSYNC : 0));
+    bool cpu_drawn_gl = renderer_ && rasterised_in_software();
+    if (cpu_drawn_gl && x11) {
         // A GPU that this display cannot use: GL on the CPU costs many times what a plain blit does.
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
@@ -129,8 +176,12 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
-    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
+    // copies one finished picture, pixel for pixel.
+    cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
     renderer_name_ = info.name ? info.name : "";
+    if (cpu_drawn_gl)
+        renderer_name_ += " (on the CPU)";
     SDL_StopTextInput();          // keys by position only: no text input, no IME
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     return true;
@@ -146,6 +197,14 @@ void Window::draw(const Picture& picture, bool cursor_on)
         shown_ = true;
         render(picture, cursor_on);
     }
+}
+
+void Window::show_caps_lock_hint(bool on)
+{
+    if (on == caps_hint_ || !window_)
+        return;
+    caps_hint_ = on;
+    SDL_SetWindowTitle(window_, on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
 }
 
 void Window::render(const Picture& shown, bool cursor_on)
@@ -167,26 +226,57 @@ void Window::render(const Picture& shown, bool cursor_on)
         sw = TextScreen::width;
         sh = TextScreen::height;
     }
-    SDL_UpdateTexture(source, nullptr, staging_.data(), sw * static_cast<int>(sizeof(std::uint32_t)));
 
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Rect dst = letterbox(ow, oh);
+    if (dst.w <= 0 || dst.h <= 0)
+        return;  // a window shrunk to nothing shows nothing
     if (dst.w != ow || dst.h != oh) {  // black bars; a window of 4:3 needs none
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
-    copy_sharp(source, sw, sh, dst);
+    if (cpu_scaling_) {
+        copy_scaled_by_cpu(sw, sh, dst);
+    } else {
+        SDL_UpdateTexture(source, nullptr, staging_.data(), sw * static_cast<int>(sizeof(std::uint32_t)));
+        copy_sharp(source, sw, sh, dst);
+    }
     SDL_RenderPresent(renderer_);
 }
 
-// Nearest-neighbour to the integer multiple at or above the target size, then
-// smoothed down to it: sharp pixels of even size, never blurred ones. The
-// software renderer draws plain nearest-neighbour instead, which costs less.
+// The staging pixels scaled into a texture of the target's size, then copied
+// to the window one to one.
+void Window::copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst)
+{
+    if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
+        if (frame_)
+            SDL_DestroyTexture(frame_);
+        frame_w_ = dst.w;
+        frame_h_ = dst.h;
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_w_,
+                                   frame_h_);
+        if (!frame_)
+            return;
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0)
+        return;
+    scaler_.resize(sw, sh, dst.w, dst.h);
+    scaler_.scale(staging_.data(), static_cast<std::uint32_t*>(pixels),
+                  pitch / static_cast<int>(sizeof(std::uint32_t)));
+    SDL_UnlockTexture(frame_);
+    SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+}
+
+// With a GPU: nearest-neighbour to the integer multiple at or above the target
+// size, then smoothed down to it, as the CPU's scaler does.
 void Window::copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst)
 {
     int kx = (dst.w + sw - 1) / sw, ky = (dst.h + sh - 1) / sh;
-    if (software_ || (kx * sw == dst.w && ky * sh == dst.h)) {
+    if (kx * sw == dst.w && ky * sh == dst.h) {
         SDL_RenderCopy(renderer_, source, nullptr, &dst);
         return;
     }
@@ -213,6 +303,63 @@ void Window::toggle_fullscreen()
 {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+namespace {
+
+bool set(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return value && *value;
+}
+
+// Without DISPLAY, SDL tries Wayland, whose library looks for its socket in
+// XDG_RUNTIME_DIR and, that unset, says so on standard error before the game can.
+bool display_named()
+{
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY"))
+        return true;
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (wayland && wayland[0] == '/') || set("XDG_RUNTIME_DIR");
+}
+
+// Whether SDL is to use Wayland, and the compositor there offers no seat
+// (keyboard and pointer): SDL 2.26 starts on one without and crashes.
+bool wayland_without_a_seat()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked ? SDL_strcmp(asked, "wayland") != 0 : set("DISPLAY"))
+        return false;  // X11 (SDL tries it first), or what was asked for
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return false;  // no compositor: SDL says so itself
+    bool seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    static const wl_registry_listener listener = {
+        [](void* found, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+            if (SDL_strcmp(interface, wl_seat_interface.name) == 0)
+                *static_cast<bool*>(found) = true;
+        },
+        [](void*, wl_registry*, std::uint32_t) {},
+    };
+    wl_registry_add_listener(registry, &listener, &seat);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && !seat;
+}
+
+}  // namespace
+
+std::string prepare_video()
+{
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", PENGORM_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", PENGORM_APP_ID, 0);
+    if (!display_named())
+        return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+    if (wayland_without_a_seat())
+        return "cannot open a window: the Wayland compositor offers no seat (no keyboard to play with)";
+    return "";
 }
 
 // SDL falls back to its invisible offscreen driver when it finds no display.

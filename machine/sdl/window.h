@@ -1,4 +1,4 @@
-// The SDL window and what it draws: a Picture at 4:3, letterboxed, sharp.
+// The SDL window and what it draws: a Picture at 4:3, letterboxed, sharp then smooth.
 // Lives on the display thread only.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/common/picture.h"
+#include "machine/sdl/sharp_scaler.h"
 
 namespace machine::sdl {
 
@@ -27,6 +28,9 @@ public:
     // presents it; the first drawing also shows the window.
     void draw(const Picture& picture, bool cursor_on);
 
+    // While Caps Lock is on during play the title says why the keys do not steer.
+    void show_caps_lock_hint(bool on);
+
     // Alt+Enter: desktop fullscreen on and off.
     void toggle_fullscreen();
 
@@ -35,6 +39,7 @@ public:
 private:
     void render(const Picture& picture, bool cursor_on);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
+    void copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -42,11 +47,26 @@ private:
     SDL_Texture* text_ = nullptr;      // 720x400
     SDL_Texture* scaled_ = nullptr;    // an integer multiple of one of them, smoothed to the window
     int scaled_w_ = 0, scaled_h_ = 0;
-    bool software_ = false;
+    SDL_Texture* frame_ = nullptr;  // the CPU's scaled picture, the target's size
+    int frame_w_ = 0, frame_h_ = 0;
+    SharpScaler scaler_;
+    bool cpu_scaling_ = false;
+    bool caps_hint_ = false;
+    std::string title_;
     bool shown_ = false;
     std::string renderer_name_;
     std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
 };
+
+// The default window for a desktop of this usable size.
+void default_window_size(int desktop_w, int desktop_h, int& w, int& h);
+
+// Before SDL's video starts: names the app (the menu entry's id as the window's
+// class on X11 and app_id on Wayland; a player's own SDL_VIDEO_X11_WMCLASS or
+// SDL_VIDEO_WAYLAND_WMCLASS wins), and says why no window can open where SDL
+// could not say it itself: no display named at all, or a Wayland compositor
+// with no seat, on which SDL crashes. Empty when there is no such reason.
+std::string prepare_video();
 
 // Whether SDL's video driver is one a person can see (not its offscreen
 // fallback, unless SDL_VIDEODRIVER asked for that).
