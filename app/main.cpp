@@ -2,11 +2,14 @@
 // SDL PC, plays one game, keeps the final screen until a key (at most 10 s).
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
 // once, as the break key did on DOS.
+#include <langinfo.h>
+
 #include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -60,8 +63,11 @@ void end_wait(machine::Pc& pc)
 int main(int argc, char** argv)
 {
     app::keep_standard_streams_open();
-    // The player's locale, so Xlib gives the window manager the title in UTF-8 (_NET_WM_NAME).
-    std::setlocale(LC_CTYPE, "");
+    // Xlib gives the window manager the title in UTF-8 (_NET_WM_NAME) only in a
+    // UTF-8 locale: the player's, or C.UTF-8 where theirs is not.
+    const char* locale = std::setlocale(LC_CTYPE, "");
+    if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {
