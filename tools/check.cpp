@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 
+#include "game/layout.h"
 #include "machine/common/data_file.h"
 #include "tools/board.h"
 
@@ -12,7 +13,7 @@ namespace check {
 
 namespace {
 
-constexpr int start_x = 8, start_y = 104;  // the head starts here, heading right
+constexpr int start_x = game::startx, start_y = game::starty;
 
 bool deadly(int c) { return dodlig(static_cast<u8>(c)); }
 bool money(int c) { return pengfarg(static_cast<u8>(c)); }
@@ -165,7 +166,7 @@ void check_sprites(const picture::Board& board, std::vector<Problem>& out)
 void check_board(const picture::Board& board, std::span<const std::uint8_t> level, std::vector<Problem>& out)
 {
     auto wall = [&](int x, int y) {
-        const std::size_t at = static_cast<std::size_t>(42 * (y / 8) + x / 8);
+        const std::size_t at = static_cast<std::size_t>(game::banrad * (y / 8) + x / 8);
         return at < level.size() && level[at] == '1';
     };
 
@@ -191,7 +192,7 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
     std::vector<std::pair<int, int>> stray_deadly, stray_money;
     for (int y = 0; y < 200; y += 8)
         for (int x = 0; x < 320; x += 8) {
-            if (wall(x, y) || (y == 0 && x < 64))
+            if (wall(x, y) || game::iremsan(static_cast<i16>(x), static_cast<i16>(y)))
                 continue;
             const int c = board.probe(x, y);
             if (deadly(c))
