@@ -249,16 +249,6 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
 constexpr std::size_t picture_cap = 128 + 2 * 64000 + 1 + 768;
 constexpr std::size_t level_cap = 65536;
 
-const char* kind_of(mode_t mode)
-{
-    return S_ISDIR(mode)    ? "a directory"
-           : S_ISCHR(mode)  ? "a character device"
-           : S_ISBLK(mode)  ? "a block device"
-           : S_ISFIFO(mode) ? "a FIFO (named pipe)"
-           : S_ISSOCK(mode) ? "a socket"
-                            : "not a plain file";
-}
-
 struct Loaded {
     std::optional<std::vector<std::uint8_t>> bytes;  // nullopt: not read, for `trouble`
     std::optional<Problem> trouble;
@@ -271,8 +261,8 @@ Loaded load(const std::filesystem::path& path, const char* what, std::size_t cap
     const std::string name = path.string() + " (" + what + ")";
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return {std::nullopt, Problem{Fault::missing_file,
-                                      name + " is " + kind_of(st.st_mode) + ", not a file: the game refuses it"}};
+        return {std::nullopt, Problem{Fault::missing_file, name + " is " + machine::kind_of(st.st_mode) +
+                                                               ", not a regular file: the game refuses it"}};
     auto file = machine::open_file(path);
     if (!file)
         return {std::nullopt, Problem{Fault::missing_file, name + " cannot be read"}};
