@@ -1,6 +1,7 @@
 """The game on Wayland, under Debian's weston with no GPU: the x11 backend on an
 Xvfb, drawing with pixman, so GL runs on the CPU; and the headless backend,
 which offers no seat. Each case is a ctest entry of its own."""
+import os
 import unittest
 
 from Xlib import X
@@ -29,9 +30,14 @@ def renderer(frame_log):
 
 
 class OnWeston(unittest.TestCase):
+    maxDiff = None
     def play(self, compositor, **env):
         """A whole game to its score line, then a key through weston's own window
         ends the final screen; (status, stdout, stderr, renderer)."""
+        # In the sanitized build, no leak check here: Mesa and libdecor leave what they
+        # keep in libraries SDL unloads at exit, so LeakSanitizer cannot name them to
+        # suppress. The game's own code is the one the X11 cases check for leaks.
+        env.setdefault("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         game = h.Game(quick_board(), extra_env=compositor.client_env(**env), log_frames=True)
         self.addCleanup(game.close)
         line = game.proc.stdout.readline().decode(errors="replace")  # the score line, written as the final screen shows
