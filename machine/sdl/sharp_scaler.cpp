@@ -70,23 +70,35 @@ void SharpScaler::scale_row(const std::uint32_t* source, std::uint32_t* target) 
 void SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int pitch)
 {
     const std::size_t row_bytes = columns_.size() * sizeof(std::uint32_t);
-    int last = -1;  // the source row the previous output row is a plain copy of
+    // The latest source row scaled across, and where it is: an output row drawn
+    // from it alone, or lower_. Rows run down the source in order, so each
+    // source row is scaled across once.
+    int scaled = -1;
+    const std::uint32_t* scaled_at = nullptr;
+    auto across = [&](int row, std::uint32_t* into) -> const std::uint32_t* {
+        if (row == scaled) {
+            if (into != scaled_at)
+                std::memcpy(into, scaled_at, row_bytes);
+            return into;
+        }
+        scale_row(source + static_cast<std::ptrdiff_t>(row) * source_w_, into);
+        scaled = row;
+        scaled_at = into;
+        return into;
+    };
     for (std::size_t y = 0; y < rows_.size(); ++y) {
         const Tap& t = rows_[y];
         std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
         if (t.weight == 0) {
-            if (t.index == last)
-                std::memcpy(out, out - pitch, row_bytes);
-            else
-                scale_row(source + static_cast<std::ptrdiff_t>(t.index) * source_w_, out);
-            last = t.index;
+            across(t.index, out);
+            scaled_at = out;
             continue;
         }
-        scale_row(source + static_cast<std::ptrdiff_t>(t.index) * source_w_, upper_.data());
-        scale_row(source + static_cast<std::ptrdiff_t>(t.index + 1) * source_w_, lower_.data());
-        for (std::size_t x = 0; x < upper_.size(); ++x)
-            out[x] = blend(upper_[x], lower_[x], t.weight);
-        last = -1;
+        const std::uint32_t* upper =
+            t.index == scaled && scaled_at != lower_.data() ? scaled_at : across(t.index, upper_.data());
+        const std::uint32_t* lower = across(t.index + 1, lower_.data());
+        for (std::size_t x = 0; x < columns_.size(); ++x)
+            out[x] = blend(upper[x], lower[x], t.weight);
     }
 }
 

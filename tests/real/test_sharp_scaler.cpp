@@ -72,6 +72,48 @@ TEST(SharpScaler, ScalesRowsAndColumnsBlendingOnlyAtEdges)
     EXPECT_EQ(target[10], 0xFF000000u);  // bottom right: the source's bottom right
 }
 
+// Each target pixel from the tables alone, one at a time.
+std::uint32_t reference(const std::vector<std::uint32_t>& source, int sw, const SharpScaler::Tap& column,
+                        const SharpScaler::Tap& row, int channel)
+{
+    auto at = [&](int x, int y) { return static_cast<int>(source[static_cast<std::size_t>(y * sw + x)] >> channel & 255); };
+    auto across = [&](int y) {
+        const int w = static_cast<int>(column.weight);
+        return w ? (at(column.index, y) * (256 - w) + at(column.index + 1, y) * w) >> 8 : at(column.index, y);
+    };
+    const int w = static_cast<int>(row.weight);
+    return static_cast<std::uint32_t>(w ? (across(row.index) * (256 - w) + across(row.index + 1) * w) >> 8
+                                        : across(row.index));
+}
+
+TEST(SharpScaler, EveryTargetPixelIsWhatItsTablesSay)
+{
+    std::vector<std::uint32_t> source(40 * 25);
+    std::uint32_t seed = 1;
+    for (auto& p : source) {
+        seed = seed * 1103515245u + 12345u;
+        p = 0xFF000000u | (seed >> 8 & 0xFFFFFFu);
+    }
+    SharpScaler scaler;
+    for (auto [w, h] : {std::pair{40, 25}, {80, 50}, {100, 75}, {33, 20}, {125, 94}, {17, 9}, {160, 61}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        scaler.resize(40, 25, w, h);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h));
+        scaler.scale(source.data(), target.data(), w);
+        const auto columns = SharpScaler::taps(40, w), rows = SharpScaler::taps(25, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int channel : {0, 8, 16}) {
+                    const auto got = target[static_cast<std::size_t>(y * w + x)] >> channel & 255;
+                    ASSERT_NEAR(static_cast<int>(got),
+                                static_cast<int>(reference(source, 40, columns[static_cast<std::size_t>(x)],
+                                                           rows[static_cast<std::size_t>(y)], channel)),
+                                1)
+                        << x << "," << y;
+                }
+    }
+}
+
 TEST(DefaultWindow, TheLargestWholeMultipleOf320x240InNineTenthsOfTheDesktop)
 {
     struct Case {
