@@ -207,7 +207,8 @@ function same(a, b) {
   return true;
 }
 
-// eslint-disable-next-line no-var -- the module's glue reads this global
+// The module's glue declares it again with var, so it must be one too.
+// eslint-disable-next-line no-var
 var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),

@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   page_audio_frames: function() { return Module.page.speaker.frames(); },
   page_speaker_change: function(t, at, divisor) { Module.page.speaker.change(t, at, divisor); },
   page_owns_key: function(code, shift, ctrl, alt, meta) {
-    return Module.page.ownsKey({code: UTF8ToString(code), shiftKey: shift !== 0, ctrlKey: ctrl !== 0,
-                                altKey: alt !== 0, metaKey: meta !== 0}) ? 1 : 0;
+    const press = {code: UTF8ToString(code), shiftKey: !!shift, ctrlKey: !!ctrl, altKey: !!alt, metaKey: !!meta};
+    return Module.page.ownsKey(press) ? 1 : 0;
   },
 });
