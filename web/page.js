@@ -88,8 +88,9 @@ class Page extends EventTarget {
     this.emit('state', state);
   }
 
-  // The game's waits, each one timer task.
-  sleepUntil(deadline, wake) { later(wake, Math.max(0, deadline - performance.now())); }
+  // The game's waits, each one timer task. Timers count whole milliseconds and
+  // would fire up to one early: rounded up, they wake once, at most that late.
+  sleepUntil(deadline, wake) { later(wake, Math.max(0, Math.ceil(deadline - performance.now()))); }
 
   waitForPlayer(again, wake) {
     const text = again ? 'play again: click or press a key' : 'click or press a key to play';
