@@ -1,6 +1,6 @@
 """The game on Wayland, under Debian's weston with no GPU: the x11 backend on an
-Xvfb, drawing with pixman, so GL runs on the CPU; and the headless backend,
-which offers no seat. Each case is a ctest entry of its own."""
+Xvfb, drawing with pixman, so GL runs on the CPU, natively and through XWayland;
+and the headless backend, which offers no seat. Each case is a ctest entry of its own."""
 import os
 import unittest
 
@@ -63,6 +63,12 @@ class OnWeston(unittest.TestCase):
                 self.assertIsNotNone(drawn_by)
                 self.assertNotIn("software", drawn_by)  # SDL's Wayland has no framebuffer for it
                 self.assertIn("on the CPU", drawn_by)
+
+    def test_a_whole_game_plays_through_xwayland(self):
+        with weston.Weston("x11", xwayland=True) as compositor:
+            status, out, err, drawn_by = self.play(compositor, DISPLAY=compositor.xwayland_display())
+            self.assertEqual((status, out, err), (0, SCORE + "0\n", SILENT), compositor.log()[-2000:])
+            self.assertEqual(drawn_by, "software")  # X11's own framebuffer, as on any X server without a GPU
 
     def test_a_compositor_with_no_seat_is_the_games_own_message_and_status_1(self):
         with weston.Weston("headless") as compositor:

@@ -1,6 +1,6 @@
 """Debian's weston as the compositor of a test: on the x11 backend in an Xvfb of
-its own, drawing with pixman (no GPU), or on the headless backend, which offers
-no seat. Each has its own XDG_RUNTIME_DIR; the game reaches it by socket name."""
+its own, drawing with pixman (no GPU), with XWayland if asked, or on the
+headless backend, which offers no seat. Each has its own XDG_RUNTIME_DIR; the game reaches it by socket name."""
 import os
 import shutil
 import subprocess
@@ -11,7 +11,7 @@ import harness as h
 
 
 class Weston:
-    def __init__(self, backend="x11"):
+    def __init__(self, backend="x11", xwayland=False):
         self.runtime = tempfile.mkdtemp(prefix="pengorm-weston-")  # mode 0700, as Wayland wants it
         self.socket = "wayland-test"
         self.xvfb = h.Xvfb(1280, 1024) if backend == "x11" else None
@@ -23,6 +23,8 @@ class Weston:
         if self.xvfb:
             env["DISPLAY"] = self.xvfb.name
             command += ["--backend=x11-backend.so", "--width=1024", "--height=768"]
+            if xwayland:
+                command += ["--xwayland"]
         else:
             env.pop("DISPLAY", None)
             command += ["--backend=headless-backend.so"]
@@ -37,6 +39,16 @@ class Weston:
                 self.close()
                 raise AssertionError("weston did not start:\n" + self.log())
             time.sleep(0.01)
+
+    def xwayland_display(self, timeout=15.0):
+        """The X display weston's XWayland listens on (it starts the server on the first client)."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for line in self.log().splitlines():
+                if "xserver listening on display " in line:
+                    return line.rsplit(" ", 1)[1]
+            time.sleep(0.01)
+        raise AssertionError("weston's XWayland did not start:\n" + self.log())
 
     def log(self):
         try:
