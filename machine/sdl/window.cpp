@@ -69,9 +69,6 @@ bool rasterised_in_software()
            n.find("Software Rasterizer") != std::string::npos;
 }
 
-// Whether the machine has a GPU for GL to draw with. Without one (a server, a
-// virtual machine, Xvfb) GL would be Mesa's software rasteriser: slower than a
-// plain blit, and it writes a shader cache under HOME. Not even tried, then.
 // SDL centres a window of no asked-for place and tells X11's window manager the
 // place was the user's own, so every copy would open over the last. Without
 // that claim the manager places it, beside the others. Before the window is
@@ -93,6 +90,9 @@ void leave_placement_to_the_window_manager(SDL_Window* window)
     XFree(hints);
 }
 
+// Whether the machine has a GPU for GL to draw with. Without one (a server, a
+// virtual machine, Xvfb) GL would be Mesa's software rasteriser: slower than a
+// plain blit, and it writes a shader cache under HOME. Not even tried, then.
 bool gpu_device()
 {
     std::error_code ec;
@@ -131,12 +131,14 @@ Window::~Window()
 bool Window::open(const std::string& title, bool fullscreen, std::string& error)
 {
     // X11 has a framebuffer of its own (XShm) for the software renderer to blit
-    // to; SDL's Wayland has none, and there even a software renderer draws
-    // through GL, on the CPU without a GPU. So on Wayland GL it is, always.
+    // to; SDL's Wayland has none, and there even a software renderer would draw
+    // through GL, on the CPU without a GPU. So on Wayland GL it is, always, and
+    // no vsync: a compositor never tears, and a wait for its frame callback
+    // would hold up the keys.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool x11 = driver && SDL_strcmp(driver, "x11") == 0;
-    const bool gl = gpu_device() || !x11;
-    if (x11)
+    const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
+    const bool gl = gpu_device() || wayland;
+    if (!wayland)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!gl)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -151,14 +153,15 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (window_)
         leave_placement_to_the_window_manager(window_);
-    // Wayland never tears, and a wait for its frame callback would hold up the keys.
     if (window_ && gl)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (x11 ? SDL_RENDERER_PRESENTVSYNC : 0));
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC));
     bool cpu_drawn_gl = renderer_ && rasterised_in_software();
-    if (cpu_drawn_gl && x11) {
+    if (cpu_drawn_gl && !wayland) {
         // A GPU that this display cannot use: GL on the CPU costs many times what a plain blit does.
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        cpu_drawn_gl = false;
     }
     if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -204,7 +207,8 @@ void Window::show_caps_lock_hint(bool on)
     if (on == caps_hint_ || !window_)
         return;
     caps_hint_ = on;
-    SDL_SetWindowTitle(window_, on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
+    SDL_SetWindowTitle(window_,
+                       on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
 }
 
 void Window::render(const Picture& shown, bool cursor_on)
@@ -231,7 +235,7 @@ void Window::render(const Picture& shown, bool cursor_on)
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Rect dst = letterbox(ow, oh);
     if (dst.w <= 0 || dst.h <= 0)
-        return;  // a window shrunk to nothing shows nothing
+        return;                        // a window shrunk to nothing shows nothing
     if (dst.w != ow || dst.h != oh) {  // black bars; a window of 4:3 needs none
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -254,8 +258,8 @@ void Window::copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst)
             SDL_DestroyTexture(frame_);
         frame_w_ = dst.w;
         frame_h_ = dst.h;
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_w_,
-                                   frame_h_);
+        frame_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_w_, frame_h_);
         if (!frame_)
             return;
         SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);

@@ -51,8 +51,9 @@ TEST(Png, CompressedStreamsReadBackWhole)
     for (int y = 0; y < 256; ++y)  // an icon's rows: a filter byte, then pixels in runs of 16
         for (int x = 0; x <= 1024; ++x)
             rows.push_back(x == 0 ? 0 : static_cast<std::uint8_t>((x - 1) / 64 * 37 + y / 16));
-    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
-        {"empty", {}}, {"one byte", {42}}, {"noise", noise}, {"runs", runs}, {"far", far}, {"rows", rows}};
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {{"empty", {}},    {"one byte", {42}},
+                                                                                  {"noise", noise}, {"runs", runs},
+                                                                                  {"far", far},     {"rows", rows}};
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
         const auto z = picture::zlib_compressed(data);

@@ -76,7 +76,9 @@ TEST(SharpScaler, ScalesRowsAndColumnsBlendingOnlyAtEdges)
 std::uint32_t reference(const std::vector<std::uint32_t>& source, int sw, const SharpScaler::Tap& column,
                         const SharpScaler::Tap& row, int channel)
 {
-    auto at = [&](int x, int y) { return static_cast<int>(source[static_cast<std::size_t>(y * sw + x)] >> channel & 255); };
+    auto at = [&](int x, int y) {
+        return static_cast<int>(source[static_cast<std::size_t>(y * sw + x)] >> channel & 255);
+    };
     auto across = [&](int y) {
         const int w = static_cast<int>(column.weight);
         return w ? (at(column.index, y) * (256 - w) + at(column.index + 1, y) * w) >> 8 : at(column.index, y);
