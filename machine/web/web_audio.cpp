@@ -19,19 +19,13 @@ WebAudio::WebAudio(std::int64_t now_ns)
 {
     clock_.on_block(static_cast<std::int64_t>(page_audio_frames()), now_ns);
     rendered_ = static_cast<std::int64_t>(std::ceil(clock_.sample_at(now_ns + ahead_ns)));
-    last_posted_ = static_cast<double>(rendered_);
 }
 
-void WebAudio::change(std::int64_t t_ns, unsigned divisor)
+void WebAudio::play(const SpeakerChange& change)
 {
-    double at = clock_.sample_at(t_ns + lead_ns);
-    bool late = at < static_cast<double>(rendered_);  // the page counts these
-    if (late)
-        at = static_cast<double>(rendered_);
-    at = std::max(at, last_posted_);  // the speaker's changes stay in their order
-    last_posted_ = at;
-    synth_.post_at(at, divisor);
-    page_speaker_change(static_cast<double>(t_ns) / 1e6, at, late ? 1 : 0);
+    double at = clock_.sample_at(change.at_ns);
+    synth_.post_at(at, change.divisor);
+    page_speaker_change(static_cast<double>(change.stamp_ns) / 1e6, at, change.late ? 1 : 0);
 }
 
 void WebAudio::pump(std::int64_t now_ns)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/common/realtime_pc.h"
 #include "machine/common/speaker_synth.h"
 #include "machine/common/stream_clock.h"
 
@@ -24,8 +25,10 @@ public:
     // Takes over the page's running audio context at host time now.
     explicit WebAudio(std::int64_t now_ns);
 
-    // The speaker changes at host time t; divisor 0 is off.
-    void change(std::int64_t t_ns, unsigned divisor);
+    // A change of the speaker, at the host time the real-time PC's timeline gave
+    // it; and the earliest host time one can still sound at (what is not yet rendered).
+    void play(const SpeakerChange& change);
+    std::int64_t earliest_ns() const { return clock_.time_at(static_cast<double>(rendered_)); }
 
     // Renders the stream up to ahead_ns past now and hands it to the worklet.
     void pump(std::int64_t now_ns);
@@ -35,7 +38,6 @@ private:
     SpeakerSynth synth_;
     StreamClock clock_;
     std::int64_t rendered_ = 0;  // the next context frame to render
-    double last_posted_ = 0;
     std::vector<std::int16_t> pcm_;
     std::vector<float> block_;
 };
