@@ -14,7 +14,10 @@ namespace machine::web {
 
 namespace {
 
-constexpr std::int64_t pump_ns = 5'000'000;  // a sleep feeds the audio at least this often
+// A sleep is one timer task, which a wake cannot cut short; one with no deadline
+// in sight (getch, a suspension) looks for a wake this often instead.
+constexpr std::int64_t wake_look_ns = 5'000'000;
+constexpr std::int64_t far_ns = 1'000'000'000;
 
 // The lock keys and AltGr as the keyboard holds them across games; the
 // browser's events carry Shift, Ctrl and Alt themselves.
@@ -37,16 +40,15 @@ Modifiers modifiers_of(const EmscriptenKeyboardEvent& e)
     return m;
 }
 
-// The page's own key: F toggles full screen there and never reaches the game.
-bool page_key(const EmscriptenKeyboardEvent& e, KeyUsage key)
+bool page_key(const EmscriptenKeyboardEvent& e)
 {
-    return key == KeyUsage::f && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
+    return page_owns_key(e.code, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey) != 0;
 }
 
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* self)
 {
     auto key = usage_of(e->code);
-    if (!key || page_key(*e, *key))
+    if (!key || page_key(*e))
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
         locks.altgr = true;
@@ -115,18 +117,11 @@ bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 
 std::int64_t WebPc::now_ns() { return web::now_ns(); }
 
-void WebPc::sleep_until(std::int64_t deadline_ns, bool precise)
+void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
-    for (;;) {
-        std::int64_t now = now_ns();
-        audio_->pump(now);
-        if (now >= deadline_ns || woken_)
-            break;
-        // The last stretch is one sleep: a precise wake hops through its final
-        // millisecond, and a short one would hop all the way.
-        std::int64_t next = deadline_ns - now <= 2 * pump_ns ? deadline_ns : now + pump_ns;
-        page_sleep_until(static_cast<double>(next) / 1e6, precise && next == deadline_ns ? 1 : 0);
-    }
+    std::int64_t now = now_ns();
+    if (!woken_ && deadline_ns > now)
+        page_sleep_until(static_cast<double>(deadline_ns - now > far_ns ? now + wake_look_ns : deadline_ns) / 1e6);
     woken_ = false;
 }
 
@@ -139,7 +134,7 @@ void WebPc::show(const Picture& picture)
 void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }
 
 std::int64_t WebPc::speaker_lead_ns() { return WebAudio::lead_ns; }
-std::int64_t WebPc::speaker_earliest_ns() { return audio_->earliest_ns(); }
-void WebPc::speaker(const SpeakerChange& change) { audio_->play(change); }
+std::int64_t WebPc::speaker_earliest_ns() { return audio_->earliest_ns(now_ns()); }
+void WebPc::speaker(const SpeakerChange& change) { audio_->play(change, now_ns()); }
 
 }  // namespace machine::web
