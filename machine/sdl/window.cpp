@@ -1,4 +1,4 @@
-// The window: its renderer, the two screens' textures, and drawing at 4:3.
+// The window: its renderer, the shown mode's texture, and drawing at 4:3.
 #include "machine/sdl/window.h"
 
 #include <SDL_syswm.h>
@@ -6,8 +6,6 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <filesystem>
 
 #include "machine/common/text_screen.h"
@@ -15,8 +13,6 @@
 namespace machine::sdl {
 
 namespace {
-
-constexpr int graphics_width = 320, graphics_height = 200;
 
 // The largest 4:3 rectangle in w x h, centred: 320x200 pixels 1.2 times as tall as wide.
 SDL_Rect letterbox(int w, int h)
@@ -114,10 +110,8 @@ Window::~Window()
         SDL_DestroyTexture(frame_);
     if (scaled_)
         SDL_DestroyTexture(scaled_);
-    if (text_)
-        SDL_DestroyTexture(text_);
-    if (graphics_)
-        SDL_DestroyTexture(graphics_);
+    if (screen_)
+        SDL_DestroyTexture(screen_);
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
     if (window_)
@@ -165,18 +159,10 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     }
     if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-        graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, graphics_width,
-                                      graphics_height);
-        text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TextScreen::width,
-                                  TextScreen::height);
-    }
-    if (!graphics_ || !text_) {
+    if (!renderer_ || !make_texture(TextScreen::width, TextScreen::height)) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetTextureScaleMode(graphics_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
@@ -190,16 +176,63 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     return true;
 }
 
-void Window::draw(const Picture& picture, bool cursor_on)
+// The texture of the mode being shown, made anew when the mode changes.
+bool Window::make_texture(int width, int height)
 {
-    render(picture, cursor_on);
+    if (screen_ && screen_w_ == width && screen_h_ == height)
+        return true;
+    if (screen_)
+        SDL_DestroyTexture(screen_);
+    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    screen_w_ = screen_ ? width : 0;
+    screen_h_ = screen_ ? height : 0;
+    if (screen_)
+        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+    return screen_ != nullptr;
+}
+
+void Window::draw(const Picture& picture)
+{
+    if (cpu_scaling_) {
+        staged_w_ = picture.width();
+        staged_h_ = picture.height();
+        machine::draw(picture, argb8888, staging_.data(), staged_w_);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!make_texture(picture.width(), picture.height()) || SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0)
+            return;
+        machine::draw(picture, argb8888, static_cast<std::uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(screen_);
+    }
+    present();
     if (!shown_) {
-        // Shown only now, already holding the picture; drawn again once mapped,
-        // as an unmapped window keeps nothing of what was put into it.
+        // Shown only now, already holding the picture; presented again once
+        // mapped, as an unmapped window keeps nothing of what was put into it.
         SDL_ShowWindow(window_);
         shown_ = true;
-        render(picture, cursor_on);
+        present();
     }
+}
+
+void Window::present()
+{
+    if (cpu_scaling_ ? staged_w_ == 0 : !screen_)
+        return;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Rect dst = letterbox(ow, oh);
+    if (dst.w <= 0 || dst.h <= 0)
+        return;                        // a window shrunk to nothing shows nothing
+    if (dst.w != ow || dst.h != oh) {  // black bars; a window of 4:3 needs none
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    if (cpu_scaling_)
+        copy_scaled_by_cpu(dst);
+    else
+        copy_sharp(screen_, screen_w_, screen_h_, dst);
+    SDL_RenderPresent(renderer_);
 }
 
 void Window::show_caps_lock_hint(bool on)
@@ -211,47 +244,9 @@ void Window::show_caps_lock_hint(bool on)
                        on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
 }
 
-void Window::render(const Picture& shown, bool cursor_on)
-{
-    SDL_Texture* source = nullptr;
-    int sw = 0, sh = 0;
-    if (shown.mode == mode_graphics) {
-        std::array<std::uint32_t, 256> colour{};
-        for (std::size_t i = 0; i < colour.size(); ++i)
-            colour[i] = argb(shown.dac[i]);
-        for (std::size_t i = 0; i < shown.pixels.size(); ++i)
-            staging_[i] = colour[shown.pixels[i]];
-        source = graphics_;
-        sw = graphics_width;
-        sh = graphics_height;
-    } else {
-        shown.text.render(shown.dac, cursor_on, staging_.data());
-        source = text_;
-        sw = TextScreen::width;
-        sh = TextScreen::height;
-    }
-
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_Rect dst = letterbox(ow, oh);
-    if (dst.w <= 0 || dst.h <= 0)
-        return;                        // a window shrunk to nothing shows nothing
-    if (dst.w != ow || dst.h != oh) {  // black bars; a window of 4:3 needs none
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    if (cpu_scaling_) {
-        copy_scaled_by_cpu(sw, sh, dst);
-    } else {
-        SDL_UpdateTexture(source, nullptr, staging_.data(), sw * static_cast<int>(sizeof(std::uint32_t)));
-        copy_sharp(source, sw, sh, dst);
-    }
-    SDL_RenderPresent(renderer_);
-}
-
-// The staging pixels scaled into a texture of the target's size, then copied
-// to the window one to one.
-void Window::copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst)
+// The staged picture scaled into a texture of the target's size, then copied
+// to the window one to one, with no blending.
+void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
 {
     if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
         if (frame_)
@@ -263,12 +258,13 @@ void Window::copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst)
         if (!frame_)
             return;
         SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0)
         return;
-    scaler_.resize(sw, sh, dst.w, dst.h);
+    scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
     scaler_.scale(staging_.data(), static_cast<std::uint32_t*>(pixels),
                   pitch / static_cast<int>(sizeof(std::uint32_t)));
     SDL_UnlockTexture(frame_);

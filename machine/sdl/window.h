@@ -26,7 +26,10 @@ public:
 
     // Draws the picture (mode 13h through its DAC, or the text screen) and
     // presents it; the first drawing also shows the window.
-    void draw(const Picture& picture, bool cursor_on);
+    void draw(const Picture& picture);
+
+    // Presents the last picture drawn again (the window was exposed or resized).
+    void present();
 
     // While Caps Lock is on during play the title says why the keys do not steer.
     void show_caps_lock_hint(bool on);
@@ -37,15 +40,15 @@ public:
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
-    void render(const Picture& picture, bool cursor_on);
+    bool make_texture(int width, int height);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
-    void copy_scaled_by_cpu(int sw, int sh, const SDL_Rect& dst);
+    void copy_scaled_by_cpu(const SDL_Rect& dst);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* graphics_ = nullptr;  // 320x200
-    SDL_Texture* text_ = nullptr;      // 720x400
-    SDL_Texture* scaled_ = nullptr;    // an integer multiple of one of them, smoothed to the window
+    SDL_Texture* screen_ = nullptr;  // the mode's own size: 320x200 or 720x400, the other not kept
+    int screen_w_ = 0, screen_h_ = 0;
+    SDL_Texture* scaled_ = nullptr;  // an integer multiple of it, smoothed to the window
     int scaled_w_ = 0, scaled_h_ = 0;
     SDL_Texture* frame_ = nullptr;  // the CPU's scaled picture, the target's size
     int frame_w_ = 0, frame_h_ = 0;
@@ -55,7 +58,9 @@ private:
     std::string title_;
     bool shown_ = false;
     std::string renderer_name_;
+    // Where the CPU scales from: the last picture drawn, at its mode's own size.
     std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
+    int staged_w_ = 0, staged_h_ = 0;
 };
 
 // The default window for a desktop of this usable size.
