@@ -67,8 +67,10 @@ void SharpScaler::scale_row(const std::uint32_t* source, std::uint32_t* target) 
         *target++ = t.weight ? blend(source[t.index], source[t.index + 1], t.weight) : source[t.index];
 }
 
-void SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int pitch)
+std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int pitch,
+                                       const std::vector<bool>* changed)
 {
+    int first = -1, end = -1;
     const std::size_t row_bytes = columns_.size() * sizeof(std::uint32_t);
     // The latest source row scaled across, and where it is: an output row drawn
     // from it alone, or lower_. Rows run down the source in order, so each
@@ -89,6 +91,12 @@ void SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int 
     for (std::size_t y = 0; y < rows_.size(); ++y) {
         const Tap& t = rows_[y];
         std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
+        if (changed && !(*changed)[static_cast<std::size_t>(t.index)] &&
+            !(t.weight && (*changed)[static_cast<std::size_t>(t.index) + 1]))
+            continue;  // still what it was; a source row scaled earlier is still where it was put
+        if (first < 0)
+            first = static_cast<int>(y);
+        end = static_cast<int>(y) + 1;
         if (t.weight == 0) {
             across(t.index, out);
             scaled_at = out;
@@ -100,6 +108,7 @@ void SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int 
         for (std::size_t x = 0; x < columns_.size(); ++x)
             out[x] = blend(upper[x], lower[x], t.weight);
     }
+    return first < 0 ? std::pair(0, 0) : std::pair(first, end);
 }
 
 }  // namespace machine::sdl

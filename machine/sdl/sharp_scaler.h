@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace machine::sdl {
@@ -18,7 +19,11 @@ public:
     void resize(int source_w, int source_h, int target_w, int target_h);
 
     // ARGB pixels, source rows of source_w; target rows pitch pixels apart.
-    void scale(const std::uint32_t* source, std::uint32_t* target, int pitch);
+    // With `changed` (a flag for each source row), only the target rows drawn
+    // from a changed source row are made again: the rest already hold them.
+    // The target rows made, first and one past the last (equal: none).
+    std::pair<int, int> scale(const std::uint32_t* source, std::uint32_t* target, int pitch,
+                              const std::vector<bool>* changed = nullptr);
 
     // One output pixel's place on an axis: the source pixel, and the weight
     // (0..255, of 256) of the next one blended into it; 0 is a plain copy.

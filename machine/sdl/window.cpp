@@ -6,6 +6,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "machine/common/text_screen.h"
@@ -245,9 +246,12 @@ void Window::show_caps_lock_hint(bool on)
 }
 
 // The staged picture scaled into a texture of the target's size, then copied
-// to the window one to one, with no blending.
+// to the window one to one, with no blending. Only the rows drawn from source
+// rows that changed since the last picture are scaled and uploaded again: in
+// play that is a few cells' worth.
 void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
 {
+    bool whole = staged_w_ != scaled_from_w_ || staged_h_ != scaled_from_h_;
     if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
         if (frame_)
             SDL_DestroyTexture(frame_);
@@ -259,15 +263,32 @@ void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
             return;
         SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+        scaled_pixels_.assign(static_cast<std::size_t>(frame_w_) * static_cast<std::size_t>(frame_h_), 0);
+        whole = true;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0)
-        return;
-    scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
-    scaler_.scale(staging_.data(), static_cast<std::uint32_t*>(pixels),
-                  pitch / static_cast<int>(sizeof(std::uint32_t)));
-    SDL_UnlockTexture(frame_);
+    const std::size_t row_bytes = static_cast<std::size_t>(staged_w_) * sizeof(std::uint32_t);
+    bool any = whole;
+    changed_rows_.assign(static_cast<std::size_t>(staged_h_), whole);
+    for (int y = 0; !whole && y < staged_h_; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(staged_w_);
+        if (std::memcmp(&staging_[at], &scaled_from_[at], row_bytes) != 0) {
+            changed_rows_[static_cast<std::size_t>(y)] = true;
+            any = true;
+        }
+    }
+    if (any) {
+        scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
+        const auto [first, end] =
+            scaler_.scale(staging_.data(), scaled_pixels_.data(), frame_w_, whole ? nullptr : &changed_rows_);
+        const SDL_Rect rows{0, first, frame_w_, end - first};
+        if (end > first)
+            SDL_UpdateTexture(frame_, &rows,
+                              &scaled_pixels_[static_cast<std::size_t>(first) * static_cast<std::size_t>(frame_w_)],
+                              frame_w_ * static_cast<int>(sizeof(std::uint32_t)));
+        std::copy_n(staging_.begin(), static_cast<std::ptrdiff_t>(staged_w_) * staged_h_, scaled_from_.begin());
+        scaled_from_w_ = staged_w_;
+        scaled_from_h_ = staged_h_;
+    }
     SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
 }
 

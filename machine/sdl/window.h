@@ -61,6 +61,11 @@ private:
     // Where the CPU scales from: the last picture drawn, at its mode's own size.
     std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
     int staged_w_ = 0, staged_h_ = 0;
+    // What the frame texture was last scaled from, and the scaled pixels kept for it.
+    std::vector<std::uint32_t> scaled_from_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
+    int scaled_from_w_ = 0, scaled_from_h_ = 0;
+    std::vector<std::uint32_t> scaled_pixels_;
+    std::vector<bool> changed_rows_;
 };
 
 // The default window for a desktop of this usable size.

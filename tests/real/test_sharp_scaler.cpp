@@ -116,6 +116,34 @@ TEST(SharpScaler, EveryTargetPixelIsWhatItsTablesSay)
     }
 }
 
+TEST(SharpScaler, AChangeOfSomeRowsRemakesJustTheTargetRowsDrawnFromThem)
+{
+    std::vector<std::uint32_t> before(40 * 25), after;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        before[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    after = before;
+    std::vector<bool> changed(25, false);
+    for (int row : {0, 7, 8, 24}) {
+        changed[static_cast<std::size_t>(row)] = true;
+        for (int x = 0; x < 40; ++x)
+            after[static_cast<std::size_t>(row * 40 + x)] ^= 0x00FFFFFFu;
+    }
+    for (auto [w, h] : {std::pair{100, 75}, {80, 50}, {33, 20}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        SharpScaler scaler;
+        scaler.resize(40, 25, w, h);
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h)), whole = target;
+        EXPECT_EQ(scaler.scale(before.data(), target.data(), w), std::pair(0, h));
+        const auto made = scaler.scale(after.data(), target.data(), w, &changed);
+        scaler.scale(after.data(), whole.data(), w);
+        EXPECT_EQ(target, whole);
+        EXPECT_EQ(made.first, 0);
+        EXPECT_EQ(made.second, h);  // rows 0 and 24: the first and last
+        std::vector<bool> none(25, false);
+        EXPECT_EQ(scaler.scale(after.data(), target.data(), w, &none), std::pair(0, 0));
+    }
+}
+
 TEST(DefaultWindow, TheLargestWholeMultipleOf320x240InNineTenthsOfTheDesktop)
 {
     struct Case {
