@@ -65,6 +65,10 @@ void HeadlessPc::set_dac(int reg, int red, int green, int blue)
 unsigned char HeadlessPc::read_input_status()
 {
     int status = vga::in_retrace(now_) ? retrace_bit : 0;
+    if (player_)
+        player_->status(static_cast<unsigned char>(status));
+    if (recorder_)
+        recorder_->status(static_cast<unsigned char>(status));
     if (status && last_status_ == 0) {
         ++retraces_;
         if (retrace_hook_)
@@ -99,10 +103,21 @@ void HeadlessPc::deliver_keys()
 int HeadlessPc::kbhit()
 {
     deliver_keys();
-    return buffer_.waiting() ? -1 : 0;
+    const int answer = player_ ? player_->kbhit() : buffer_.waiting() ? -1 : 0;
+    if (recorder_)
+        recorder_->kbhit(answer);
+    return answer;
 }
 
 int HeadlessPc::getch()
+{
+    const int code = player_ ? player_->getch() : typed_code();
+    if (recorder_)
+        recorder_->getch(code);
+    return code;
+}
+
+int HeadlessPc::typed_code()
 {
     deliver_keys();
     if (!buffer_.waiting() && !scheduled_.empty()) {
@@ -114,7 +129,13 @@ int HeadlessPc::getch()
     return code < 0 ? 0 : code;  // nothing will ever come: a 0 does no harm to the game
 }
 
-void HeadlessPc::randomize() { gen_.seed(seed_); }
+void HeadlessPc::randomize()
+{
+    const std::uint32_t seed = player_ ? player_->seed() : seed_;
+    gen_.seed(seed);
+    if (recorder_)
+        recorder_->seed(seed);
+}
 
 int HeadlessPc::random(int n)
 {
@@ -131,6 +152,8 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
+    if (recorder_)
+        recorder_->text(text);
     record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }
 

@@ -13,6 +13,7 @@
 #include "machine/common/generator.h"
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/palette.h"
+#include "machine/common/replay.h"
 #include "machine/pc.h"
 
 namespace machine {
@@ -63,6 +64,10 @@ public:
     // Called each time the game's poll of 3DAh sees a retrace begin: every frame's
     // finished picture, just before it waits out its delay.
     void on_retrace(std::function<void(const HeadlessPc&)> hook) { retrace_hook_ = std::move(hook); }
+    // A replay's player answers randomize, kbhit and getch instead of the seed
+    // and the scripted keys; a recorder is told what the game got. Either may be null.
+    void play_from(replay::Player* player) { player_ = player; }
+    void record_to(replay::Recorder* recorder) { recorder_ = recorder; }
 
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
@@ -101,6 +106,7 @@ protected:
 
 private:
     void deliver_keys();
+    int typed_code();
     void record(Event e)
     {
         if (logging_)
@@ -129,6 +135,9 @@ private:
     std::size_t scripted_next_ = 0;
     long draws_ = 0;
     std::vector<Misfit> misfits_;
+
+    replay::Player* player_ = nullptr;
+    replay::Recorder* recorder_ = nullptr;
 
     std::map<std::string, std::vector<unsigned char>> files_;
     std::filesystem::path dir_;

@@ -162,7 +162,12 @@ unsigned char SdlPc::read_input_status()
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }
-    return poll.retrace ? retrace_bit : 0;
+    const unsigned char status = poll.retrace ? retrace_bit : 0;
+    if (options_.player)
+        options_.player->status(status);
+    if (options_.recorder)
+        options_.recorder->status(status);
+    return status;
 }
 
 void SdlPc::delay(int ms)
@@ -176,27 +181,62 @@ void SdlPc::delay(int ms)
     clock_.delay_done(deadline, now_ns());
 }
 
+bool SdlPc::esc_typed()
+{
+    for (int code; (code = display_->take_code()) >= 0;) {
+        if (code == 27)
+            return true;
+        if (code == 0)
+            display_->take_code();  // an extended key's scan code is no Esc
+    }
+    return false;
+}
+
 int SdlPc::kbhit()
 {
     check_halt();
     publish_if_due(now_ns());
-    return display_->key_waiting() ? -1 : 0;
+    int answer = 0;
+    if (options_.player) {
+        if (esc_typed()) {
+            audio_->stop();
+            throw Halt(0);
+        }
+        answer = options_.player->kbhit();
+    } else {
+        answer = display_->key_waiting() ? -1 : 0;
+    }
+    if (options_.recorder)
+        options_.recorder->kbhit(answer);
+    return answer;
 }
 
 int SdlPc::getch()
 {
+    if (options_.player) {
+        check_halt();
+        return options_.player->getch();
+    }
     for (;;) {
         check_halt();
         int code = display_->take_code();
-        if (code >= 0)
+        if (code >= 0) {
+            if (options_.recorder)
+                options_.recorder->getch(code);
             return code;
+        }
         wait_until(now_ns() + pump_ns);
     }
 }
 
 void SdlPc::randomize()
 {
-    gen_.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
+    const std::uint32_t seed = options_.player ? options_.player->seed()
+                                               : static_cast<std::uint32_t>(now_ns()) ^
+                                                     static_cast<std::uint32_t>(std::time(nullptr));
+    gen_.seed(seed);
+    if (options_.recorder)
+        options_.recorder->seed(seed);
 }
 
 int SdlPc::random(int n)
@@ -209,6 +249,8 @@ void SdlPc::write_text(std::string_view text)
 {
     check_halt();
     picture_.text.write(text);
+    if (options_.recorder)
+        options_.recorder->text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     dirty_ = true;
@@ -216,7 +258,11 @@ void SdlPc::write_text(std::string_view text)
 
 std::unique_ptr<DataFile> SdlPc::open_data_file(const char* name)
 {
-    auto file = open_file(options_.data_dir / name);
+    std::unique_ptr<DataFile> file;
+    if (auto it = options_.files.find(name); it != options_.files.end())
+        file = std::make_unique<MemoryFile>(it->second);
+    else
+        file = open_file(options_.data_dir / name);
     if (!file)
         return nullptr;
     return std::make_unique<HaltingFile>(std::move(file), [this] { check_halt(); });

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "machine/pc.h"
 #include "machine/common/picture.h"
 #include "machine/common/game_clock.h"
+#include "machine/common/replay.h"
 
 namespace machine::sdl {
 
@@ -53,10 +55,22 @@ public:
         bool audio = true;                // false: silent, no device opened
         bool fullscreen = false;          // start in desktop full screen
         std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
+        // A replay's player answers randomize, kbhit and getch (the keyboard's
+        // Esc stops the game, as a close does); a recorder is told what the game got.
+        replay::Player* player = nullptr;
+        replay::Recorder* recorder = nullptr;
+        std::map<std::string, std::vector<unsigned char>> files;  // data files in memory, read before data_dir's
     };
 
     explicit SdlPc(Options options);  // throws StartError
     ~SdlPc() override;
+
+    // Called once the game has returned: the keys of the end wait are the keyboard's own.
+    void detach_replay()
+    {
+        options_.player = nullptr;
+        options_.recorder = nullptr;
+    }
 
     // The figures the benchmark reports.
     double audio_latency_ms() const;
@@ -83,6 +97,7 @@ protected:
 private:
     std::int64_t game_now() const;  // the game's clock: real time less what the host overslept
     void check_halt();
+    bool esc_typed();  // while a replay plays: the keyboard's keys, thrown away but for Esc
     void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and watching for a halt
     void publish();
     void publish_if_due(std::int64_t now);
