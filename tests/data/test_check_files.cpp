@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 void copy_shipped(const fs::path& dir)
 {
-    fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel01.dat", dir / "tovkel01.dat");
-    fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel02.dat", dir / "tovkel02.dat");
+    fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel01.dat", dir / "tovkel01.dat");
+    fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel02.dat", dir / "tovkel02.dat");
 }
 
 TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
@@ -39,12 +39,12 @@ TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
          check::Fault::missing_file, "cannot be read"},
         {"a 1 GiB sparse picture", "tovkel01.dat",
          [](const fs::path& p) {
-             fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel01.dat", p), fs::resize_file(p, 1 << 30);
+             fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel01.dat", p), fs::resize_file(p, 1 << 30);
          },
          check::Fault::picture_layout, "holds more than 128897 bytes"},
         {"a 1 GiB sparse level", "tovkel02.dat",
          [](const fs::path& p) {
-             fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel02.dat", p), fs::resize_file(p, 1 << 30);
+             fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel02.dat", p), fs::resize_file(p, 1 << 30);
          },
          check::Fault::level_line, "holds more than 65536 bytes, where the game reads 1050"},
     };
