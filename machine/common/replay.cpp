@@ -392,6 +392,8 @@ int Player::getch()
 std::optional<std::string> Player::check_end(const std::string& printed) const
 {
     const std::string at_frame = "the game ended at frame " + std::to_string(counter_.frame());
+    if (!replay_.finished && counter_.frame() == replay_.frames)  // stopped in its end sequence
+        return "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames);
     if (!replay_.finished)
         return at_frame + ", before the unfinished replay's stop at frame " + std::to_string(replay_.frames);
     if (counter_.frame() != replay_.frames)
