@@ -30,11 +30,11 @@ TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
         const char* says;
     } cases[] = {
         {"a symlink to /dev/zero", "tovkel01.dat", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-         check::Fault::missing_file, "is a character device, not a file"},
+         check::Fault::missing_file, "is a character device, not a regular file"},
         {"a FIFO", "tovkel02.dat", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         check::Fault::missing_file, "is a FIFO (named pipe), not a file"},
+         check::Fault::missing_file, "is a FIFO, not a regular file"},
         {"a directory", "tovkel01.dat", [](const fs::path& p) { fs::create_directory(p); }, check::Fault::missing_file,
-         "is a directory, not a file"},
+         "is a directory, not a regular file"},
         {"a dangling symlink", "tovkel02.dat", [](const fs::path& p) { fs::create_symlink(p.string() + ".gone", p); },
          check::Fault::missing_file, "cannot be read"},
         {"a 1 GiB sparse picture", "tovkel01.dat",
