@@ -126,8 +126,8 @@ int main(int argc, char** argv)
             if (const auto& bytes = loaded.replay->data[i].bytes)
                 options.files[machine::replay::data_names[i]] = *bytes;
         player.emplace(std::move(*loaded.replay));
-        options.player = &*player;
-        options.recorder = &recorder;  // for the score line the game prints
+        options.replay.player = &*player;
+        options.replay.recorder = &recorder;  // for the score line the game prints
     }
 
     app::DataDir data;
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         if (!data.error.empty())
             return refuse(data.error);
         if (replaying)
-            if (auto why = app::data_mismatch(player->replay(), data.dir))
+            if (auto why = machine::replay::data_mismatch(player->replay(), data.dir))
                 return refuse(parsed.replay_file + ": " + *why);
     }
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         recorded = app::record_data(data.dir, parsed.embed_data);
         if (!recorded.error.empty())
             return refuse(recorded.error);
-        options.recorder = &recorder;
+        options.replay.recorder = &recorder;
     }
 
     options.command_line = command_line(argc, argv);

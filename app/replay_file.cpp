@@ -17,8 +17,6 @@ namespace app {
 
 namespace {
 
-std::string short_hex(const machine::Digest& d) { return machine::hex(d).substr(0, 12); }
-
 std::optional<std::vector<std::uint8_t>> read_capped(const std::filesystem::path& path, std::size_t cap)
 {
     auto file = machine::open_file(path);
@@ -74,22 +72,6 @@ RecordedData record_data(const std::filesystem::path& dir, bool embed)
         }
     }
     return out;
-}
-
-std::optional<std::string> data_mismatch(const replay::Replay& r, const std::filesystem::path& dir)
-{
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (r.data[i].bytes)
-            continue;
-        const std::filesystem::path path = dir / replay::data_names[i];
-        auto digest = replay::file_sha256(path);
-        if (!digest)
-            return "cannot read " + path.string();
-        if (*digest != r.data[i].sha256)
-            return "played on other data: " + path.string() + " (SHA-256 " + short_hex(*digest) +
-                   "...) is not the replay's " + replay::data_names[i] + " (" + short_hex(r.data[i].sha256) + "...)";
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string> cannot_write(const std::filesystem::path& file)
@@ -162,7 +144,7 @@ Verdict verify(const std::filesystem::path& file, const std::vector<std::filesys
         DataDir data = find_data_dir(data_candidates);
         if (!data.error.empty())
             return fail(data.error);
-        if (auto why = data_mismatch(r, data.dir))
+        if (auto why = replay::data_mismatch(r, data.dir))
             return fail(*why);
         pc.use_directory(data.dir);
     }

@@ -33,10 +33,6 @@ struct RecordedData {
 // embed, their bytes (no more than replay::max_embedded_bytes each).
 RecordedData record_data(const std::filesystem::path& dir, bool embed);
 
-// Why the replay cannot play on the data in `dir`, or nothing; the replay's
-// embedded files need no directory.
-std::optional<std::string> data_mismatch(const replay::Replay& r, const std::filesystem::path& dir);
-
 // Why `file` could not be written, or nothing (checked before the game, so a
 // recording is not lost to a directory it can never go to).
 std::optional<std::string> cannot_write(const std::filesystem::path& file);

@@ -328,6 +328,13 @@ TEST(Player, StopsAGameThatLeavesItsReplay)
             EXPECT_EQ(stop.why(), c.why) << c.name << ": " << stop.what();
             EXPECT_NE(std::string(stop.what()).find(c.says), std::string::npos) << c.name << ": " << stop.what();
         }
+        // A PC that cannot unwind the game: it ends through its own end, on an Esc, and says the same.
+        replay::Player ending(c.r, replay::Player::OnLeave::end_game);
+        const Played p = play(5, false, {}, nullptr, &ending);
+        EXPECT_TRUE(p.console.starts_with("Your Score: ")) << c.name;
+        const auto why = ending.check_end(p.console);
+        ASSERT_TRUE(why) << c.name;
+        EXPECT_NE(why->find(c.says), std::string::npos) << c.name << ": " << *why;
     }
 }
 

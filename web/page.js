@@ -86,6 +86,7 @@ class Page {
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
     this.audio = new Audio();
+    this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.pending = null;      // the latest frame, not yet drawn if fresh
     this.fresh = false;
@@ -156,7 +157,7 @@ class Page {
   }
 
   waitForPlayer(again, wake) {
-    const text = again ? 'play again: click or press a key' : 'click or press a key to play';
+    const text = this.replays.startText(again) || (again ? 'play again: click or press a key' : 'click or press a key to play');
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
@@ -165,6 +166,7 @@ class Page {
         return;
       removeEventListener('keydown', go, true);
       this.overlay.removeEventListener('click', go);
+      this.replays.choose(e);
       this.gestureAt = performance.now();
       this.audio.start().then(() => {
         this.overlay.hidden = true;

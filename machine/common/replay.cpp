@@ -339,13 +339,23 @@ Replay Recorder::result(bool finished) const
 
 // --- the player ---
 
-void Player::diverged(const char* what) const
+void Player::leave(Stop stop)
 {
-    throw Stop(Stop::Why::diverged, counter_.frame(),
-               "the game went another way at frame " + std::to_string(counter_.frame()) + " (" + what + ")");
+    if (on_leave_ == OnLeave::stop)
+        throw stop;
+    if (!left_)
+        left_ = std::move(stop);
 }
 
-void Player::check_not_skipped() const
+void Player::end_game(const std::string& why) { leave(Stop(Stop::Why::diverged, counter_.frame(), why)); }
+
+void Player::diverged(const char* what)
+{
+    leave(Stop(Stop::Why::diverged, counter_.frame(),
+               "the game went another way at frame " + std::to_string(counter_.frame()) + " (" + what + ")"));
+}
+
+void Player::check_not_skipped()
 {
     if (next_ < replay_.answers.size() && before(replay_.answers[next_], {counter_.frame(), counter_.ordinal(), {}, 0}))
         diverged("it did not ask for a key the replay holds");
@@ -353,44 +363,56 @@ void Player::check_not_skipped() const
 
 void Player::status(unsigned char value)
 {
-    if (!counter_.status(value))
+    if (!counter_.status(value) || left_)
         return;
     if (counter_.frame() > replay_.frames) {
         if (replay_.finished)
-            throw Stop(Stop::Why::past_end, replay_.frames,
-                       "the game went on past the replay's end at frame " + std::to_string(replay_.frames));
-        throw Stop(Stop::Why::recording_ended, replay_.frames,
-                   "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames));
+            leave(Stop(Stop::Why::past_end, replay_.frames,
+                       "the game went on past the replay's end at frame " + std::to_string(replay_.frames)));
+        else
+            leave(Stop(Stop::Why::recording_ended, replay_.frames,
+                       "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames)));
+        return;
     }
     check_not_skipped();
 }
 
 int Player::kbhit()
 {
-    check_not_skipped();
-    int answer = 0;
-    if (next_ < replay_.answers.size() && at(replay_.answers[next_], counter_.frame(), counter_.ordinal())) {
-        if (replay_.answers[next_].call != Answer::Call::kbhit)
-            diverged("it asked whether a key waits where the replay has a key read");
-        answer = -1;
-        ++next_;
-    }
+    if (!left_)
+        check_not_skipped();
     counter_.next_call();
-    return answer;
+    if (left_)
+        return -1;  // Esc waits
+    const Answer* a = next_ < replay_.answers.size() ? &replay_.answers[next_] : nullptr;
+    if (!a || !at(*a, counter_.frame(), counter_.ordinal() - 1))
+        return 0;
+    if (a->call != Answer::Call::kbhit) {
+        diverged("it asked whether a key waits where the replay has a key read");
+        return -1;
+    }
+    ++next_;
+    return -1;
 }
 
 int Player::getch()
 {
-    check_not_skipped();
-    if (next_ >= replay_.answers.size() || !at(replay_.answers[next_], counter_.frame(), counter_.ordinal()) ||
-        replay_.answers[next_].call != Answer::Call::getch)
-        diverged("it read a key the replay does not hold");
+    if (!left_)
+        check_not_skipped();
     counter_.next_call();
-    return replay_.answers[next_++].code;
+    if (!left_) {
+        const Answer* a = next_ < replay_.answers.size() ? &replay_.answers[next_] : nullptr;
+        if (a && at(*a, counter_.frame(), counter_.ordinal() - 1) && a->call == Answer::Call::getch)
+            return replay_.answers[next_++].code;
+        diverged("it read a key the replay does not hold");
+    }
+    return 27;
 }
 
 std::optional<std::string> Player::check_end(const std::string& printed) const
 {
+    if (left_)
+        return left_->what();
     const std::string at_frame = "the game ended at frame " + std::to_string(counter_.frame());
     if (!replay_.finished && counter_.frame() == replay_.frames)  // stopped in its end sequence
         return "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames);
@@ -422,6 +444,23 @@ std::optional<Digest> file_sha256(const std::filesystem::path& path)
     while (std::size_t n = file->read(buffer, sizeof buffer))
         hash.add({buffer, n});
     return hash.finish();
+}
+
+std::optional<std::string> data_mismatch(const Replay& r, const std::filesystem::path& dir)
+{
+    auto short_hex = [](const Digest& d) { return hex(d).substr(0, 12); };
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (r.data[i].bytes)
+            continue;
+        const std::filesystem::path path = dir / data_names[i];
+        auto digest = file_sha256(path);
+        if (!digest)
+            return "cannot read " + path.string();
+        if (*digest != r.data[i].sha256)
+            return "played on other data: " + path.string() + " (SHA-256 " + short_hex(*digest) +
+                   "...) is not the replay's " + data_names[i] + " (" + short_hex(r.data[i].sha256) + "...)";
+    }
+    return std::nullopt;
 }
 
 }  // namespace machine::replay

@@ -129,12 +129,20 @@ private:
     long frame_;
 };
 
-// Answers the game's randomize, kbhit and getch from a replay. Throws Stop out
-// of the PC's call when the game leaves the replay: it asks what the replay has
-// no answer for, skips an answer, or plays past the replay's last frame.
+// Answers the game's randomize, kbhit and getch from a replay. When the game
+// leaves the replay (it asks what the replay has no answer for, skips an answer,
+// or plays past the replay's last frame) the player throws Stop out of the PC's
+// call, or, on a PC that cannot unwind the game, answers Esc from then on, so
+// that the game ends through its own end.
 class Player {
 public:
-    explicit Player(Replay replay) : replay_(std::move(replay)) {}
+    enum class OnLeave { stop, end_game };
+    explicit Player(Replay replay, OnLeave on_leave = OnLeave::stop) : replay_(std::move(replay)), on_leave_(on_leave)
+    {
+    }
+
+    // The player's Esc (end_game only): the game ends at its next keyboard call.
+    void end_game(const std::string& why);
 
     std::uint32_t seed() const { return replay_.seed; }
     void status(unsigned char value);
@@ -147,15 +155,76 @@ public:
     const Replay& replay() const { return replay_; }
 
 private:
-    [[noreturn]] void diverged(const char* what) const;
-    void check_not_skipped() const;
+    void leave(Stop stop);
+    void diverged(const char* what);
+    void check_not_skipped();
 
     Replay replay_;
+    OnLeave on_leave_;
     FrameCounter counter_;
     std::size_t next_ = 0;
+    std::optional<Stop> left_;  // end_game: why the game left, and Esc is answered
 };
+
+// Where a PC's input passes, for a replay: the player answers instead of the
+// PC when there is one, and the recorder is told what the game got.
+struct Tap {
+    Player* player = nullptr;
+    Recorder* recorder = nullptr;
+
+    void status(unsigned char value)
+    {
+        if (player)
+            player->status(value);
+        if (recorder)
+            recorder->status(value);
+    }
+    std::uint32_t seed(std::uint32_t live)
+    {
+        const std::uint32_t s = player ? player->seed() : live;
+        if (recorder)
+            recorder->seed(s);
+        return s;
+    }
+    int kbhit(bool key_waiting)
+    {
+        const int answer = player ? player->kbhit() : key_waiting ? -1 : 0;
+        if (recorder)
+            recorder->kbhit(answer);
+        return answer;
+    }
+    int got(int code)  // getch's answer, whoever gave it
+    {
+        if (recorder)
+            recorder->getch(code);
+        return code;
+    }
+    void text(std::string_view t)
+    {
+        if (recorder)
+            recorder->text(t);
+    }
+};
+
+// While a replay plays, the keyboard's keystrokes are thrown away but for Esc,
+// which stops it: whether one came. `take` gives the next code, or -1.
+template <class Take>
+bool esc_among(Take take)
+{
+    for (int code; (code = take()) >= 0;) {
+        if (code == 27)
+            return true;
+        if (code == 0)
+            take();  // an extended key's scan code is no Esc
+    }
+    return false;
+}
 
 // The SHA-256 of a file read whole as a stream, or nothing if it cannot be opened.
 std::optional<Digest> file_sha256(const std::filesystem::path& path);
+
+// Why the replay cannot play on the data files in `dir`, or nothing; the
+// replay's embedded files need no directory.
+std::optional<std::string> data_mismatch(const Replay& r, const std::filesystem::path& dir);
 
 }  // namespace machine::replay

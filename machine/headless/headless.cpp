@@ -65,10 +65,7 @@ void HeadlessPc::set_dac(int reg, int red, int green, int blue)
 unsigned char HeadlessPc::read_input_status()
 {
     int status = vga::in_retrace(now_) ? retrace_bit : 0;
-    if (player_)
-        player_->status(static_cast<unsigned char>(status));
-    if (recorder_)
-        recorder_->status(static_cast<unsigned char>(status));
+    replay_.status(static_cast<unsigned char>(status));
     if (status && last_status_ == 0) {
         ++retraces_;
         if (retrace_hook_)
@@ -103,18 +100,12 @@ void HeadlessPc::deliver_keys()
 int HeadlessPc::kbhit()
 {
     deliver_keys();
-    const int answer = player_ ? player_->kbhit() : buffer_.waiting() ? -1 : 0;
-    if (recorder_)
-        recorder_->kbhit(answer);
-    return answer;
+    return replay_.kbhit(buffer_.waiting());
 }
 
 int HeadlessPc::getch()
 {
-    const int code = player_ ? player_->getch() : typed_code();
-    if (recorder_)
-        recorder_->getch(code);
-    return code;
+    return replay_.got(replay_.player ? replay_.player->getch() : typed_code());
 }
 
 int HeadlessPc::typed_code()
@@ -131,10 +122,7 @@ int HeadlessPc::typed_code()
 
 void HeadlessPc::randomize()
 {
-    const std::uint32_t seed = player_ ? player_->seed() : seed_;
-    gen_.seed(seed);
-    if (recorder_)
-        recorder_->seed(seed);
+    gen_.seed(replay_.seed(seed_));
 }
 
 int HeadlessPc::random(int n)
@@ -152,8 +140,7 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
-    if (recorder_)
-        recorder_->text(text);
+    replay_.text(text);
     record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }
 

@@ -66,8 +66,8 @@ public:
     void on_retrace(std::function<void(const HeadlessPc&)> hook) { retrace_hook_ = std::move(hook); }
     // A replay's player answers randomize, kbhit and getch instead of the seed
     // and the scripted keys; a recorder is told what the game got. Either may be null.
-    void play_from(replay::Player* player) { player_ = player; }
-    void record_to(replay::Recorder* recorder) { recorder_ = recorder; }
+    void play_from(replay::Player* player) { replay_.player = player; }
+    void record_to(replay::Recorder* recorder) { replay_.recorder = recorder; }
 
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
@@ -136,8 +136,7 @@ private:
     long draws_ = 0;
     std::vector<Misfit> misfits_;
 
-    replay::Player* player_ = nullptr;
-    replay::Recorder* recorder_ = nullptr;
+    replay::Tap replay_;
 
     std::map<std::string, std::vector<unsigned char>> files_;
     std::filesystem::path dir_;

@@ -163,10 +163,7 @@ unsigned char SdlPc::read_input_status()
         wait_until(poll.look_ns);
     }
     const unsigned char status = poll.retrace ? retrace_bit : 0;
-    if (options_.player)
-        options_.player->status(status);
-    if (options_.recorder)
-        options_.recorder->status(status);
+    options_.replay.status(status);
     return status;
 }
 
@@ -181,62 +178,35 @@ void SdlPc::delay(int ms)
     clock_.delay_done(deadline, now_ns());
 }
 
-bool SdlPc::esc_typed()
-{
-    for (int code; (code = display_->take_code()) >= 0;) {
-        if (code == 27)
-            return true;
-        if (code == 0)
-            display_->take_code();  // an extended key's scan code is no Esc
-    }
-    return false;
-}
-
 int SdlPc::kbhit()
 {
     check_halt();
     publish_if_due(now_ns());
-    int answer = 0;
-    if (options_.player) {
-        if (esc_typed()) {
-            audio_->stop();
-            throw Halt(0);
-        }
-        answer = options_.player->kbhit();
-    } else {
-        answer = display_->key_waiting() ? -1 : 0;
+    if (options_.replay.player && replay::esc_among([this] { return display_->take_code(); })) {
+        audio_->stop();
+        throw Halt(0);
     }
-    if (options_.recorder)
-        options_.recorder->kbhit(answer);
-    return answer;
+    return options_.replay.kbhit(display_->key_waiting());
 }
 
 int SdlPc::getch()
 {
-    if (options_.player) {
+    if (options_.replay.player) {
         check_halt();
-        return options_.player->getch();
+        return options_.replay.got(options_.replay.player->getch());
     }
     for (;;) {
         check_halt();
         int code = display_->take_code();
-        if (code >= 0) {
-            if (options_.recorder)
-                options_.recorder->getch(code);
-            return code;
-        }
+        if (code >= 0)
+            return options_.replay.got(code);
         wait_until(now_ns() + pump_ns);
     }
 }
 
 void SdlPc::randomize()
 {
-    const std::uint32_t seed = options_.player ? options_.player->seed()
-                                               : static_cast<std::uint32_t>(now_ns()) ^
-                                                     static_cast<std::uint32_t>(std::time(nullptr));
-    gen_.seed(seed);
-    if (options_.recorder)
-        options_.recorder->seed(seed);
+    gen_.seed(options_.replay.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr))));
 }
 
 int SdlPc::random(int n)
@@ -249,8 +219,7 @@ void SdlPc::write_text(std::string_view text)
 {
     check_halt();
     picture_.text.write(text);
-    if (options_.recorder)
-        options_.recorder->text(text);
+    options_.replay.text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     dirty_ = true;

@@ -56,9 +56,8 @@ public:
         bool fullscreen = false;          // start in desktop full screen
         std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
         // A replay's player answers randomize, kbhit and getch (the keyboard's
-        // Esc stops the game, as a close does); a recorder is told what the game got.
-        replay::Player* player = nullptr;
-        replay::Recorder* recorder = nullptr;
+        // Esc stops the game, as a close does); its recorder is told what the game got.
+        replay::Tap replay;
         std::map<std::string, std::vector<unsigned char>> files;  // data files in memory, read before data_dir's
     };
 
@@ -66,11 +65,7 @@ public:
     ~SdlPc() override;
 
     // Called once the game has returned: the keys of the end wait are the keyboard's own.
-    void detach_replay()
-    {
-        options_.player = nullptr;
-        options_.recorder = nullptr;
-    }
+    void detach_replay() { options_.replay = {}; }
 
     // The figures the benchmark reports.
     double audio_latency_ms() const;
@@ -97,7 +92,6 @@ protected:
 private:
     std::int64_t game_now() const;  // the game's clock: real time less what the host overslept
     void check_halt();
-    bool esc_typed();  // while a replay plays: the keyboard's keys, thrown away but for Esc
     void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and watching for a halt
     void publish();
     void publish_if_due(std::int64_t now);

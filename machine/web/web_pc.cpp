@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "machine/common/data_file.h"
@@ -231,7 +232,9 @@ unsigned char WebPc::read_input_status()
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }
-    return poll.retrace ? retrace_bit : 0;
+    const unsigned char status = poll.retrace ? retrace_bit : 0;
+    options_.replay.status(status);
+    return status;
 }
 
 void WebPc::delay(int ms)
@@ -248,22 +251,27 @@ int WebPc::kbhit()
 {
     // No audio here: the frame's work between its delay and its retrace has 2.3 ms.
     publish_if_due(now_ns());
-    return buffer_.waiting() ? -1 : 0;
+    replay::Player* player = options_.replay.player;
+    if (player && replay::esc_among([this] { return buffer_.take(); }))
+        player->end_game("stopped by Esc at frame " + std::to_string(player->frame()));
+    return options_.replay.kbhit(buffer_.waiting());
 }
 
 int WebPc::getch()
 {
+    if (options_.replay.player)
+        return options_.replay.got(options_.replay.player->getch());
     for (;;) {
         int code = buffer_.take();
         if (code >= 0)
-            return code;
+            return options_.replay.got(code);
         wait_until(now_ns() + pump_ns);
     }
 }
 
 void WebPc::randomize()
 {
-    gen_.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
+    gen_.seed(options_.replay.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr))));
 }
 
 int WebPc::random(int n) { return scale_random(gen_.next(), n); }
@@ -271,6 +279,7 @@ int WebPc::random(int n) { return scale_random(gen_.next(), n); }
 void WebPc::write_text(std::string_view text)
 {
     picture_.text.write(text);
+    options_.replay.text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);  // the page's console
     std::fflush(stdout);
     dirty_ = true;

@@ -14,6 +14,7 @@
 #include "machine/common/keymap.h"
 #include "machine/common/picture.h"
 #include "machine/common/game_clock.h"
+#include "machine/common/replay.h"
 #include "machine/common/typematic.h"
 #include "machine/pc.h"
 
@@ -29,6 +30,9 @@ public:
     struct Options {
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
+        // A replay's player (ending the game when it leaves the replay) answers
+        // randomize, kbhit and getch, the keyboard's Esc ends it; a recorder is told what the game got.
+        replay::Tap replay;
     };
 
     // The page has its audio context running (the player's gesture started it).
