@@ -68,7 +68,7 @@ class ReplaysInThePage(unittest.TestCase):
     def test_a_game_recorded_in_the_page_verifies_on_the_command_line(self):
         self.open()
         line = self.play_steered_game()
-        data = unbase64url(self.browser.evaluate("snake.replays.lastBase64()"))
+        data = unbase64url(self.browser.evaluate("Module.page.replays.lastBase64()"))
         header = rf.decode(data)
         self.assertEqual((header["finished"], header["score_line"]), (True, line + "\n"))
         folder = Folder(self.files)
@@ -77,7 +77,7 @@ class ReplaysInThePage(unittest.TestCase):
         run = verify(folder, "page.pgr")
         self.assertEqual((run.returncode, run.stdout, run.stderr), (0, line + "\n", ""))
         # and the page plays it back to the same line, from its own link
-        link = self.browser.evaluate("snake.replays.link()")
+        link = self.browser.evaluate("Module.page.replays.link()")
         self.open(link[len(self.site.url):])
         self.assertIn("press R to watch it", self.overlay())
         self.assertEqual(self.watch(), "replay: the replay played to its end: " + line)
@@ -112,21 +112,21 @@ class ReplaysInThePage(unittest.TestCase):
         names = [n for n in os.listdir(downloads) if n.endswith(".pgr")]
         self.assertEqual(len(names), 1, os.listdir(downloads))
         with open(os.path.join(downloads, names[0]), "rb") as f:
-            self.assertEqual(f.read(), unbase64url(self.browser.evaluate("snake.replays.lastBase64()")))
+            self.assertEqual(f.read(), unbase64url(self.browser.evaluate("Module.page.replays.lastBase64()")))
 
         origin = self.site.url.rstrip("/")
         self.browser.call("Browser.grantPermissions", origin=origin,
                           permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
-        self.browser.evaluate("snake.replays.copyLink()")
+        self.browser.evaluate("Module.page.replays.copyLink()")
         self.assertEqual(self.browser.evaluate("navigator.clipboard.readText()"),
-                         self.browser.evaluate("snake.replays.link()"))
-        self.assertTrue(self.browser.evaluate("snake.replays.link()").startswith(self.site.url + "#replay="))
+                         self.browser.evaluate("Module.page.replays.link()"))
+        self.assertTrue(self.browser.evaluate("Module.page.replays.link()").startswith(self.site.url + "#replay="))
 
     def test_a_replay_picked_or_dropped_is_loaded_and_esc_stops_it(self):
         self.open()
         self.assertEqual(self.overlay(), "click or press a key to play")
         line = self.play_steered_game()
-        made = self.browser.evaluate("snake.replays.lastBase64()")
+        made = self.browser.evaluate("Module.page.replays.lastBase64()")
         self.open()
         self.assertEqual(self.overlay(), "click or press a key to play")
         # dropped on the page
@@ -138,7 +138,7 @@ class ReplaysInThePage(unittest.TestCase):
             dispatchEvent(new DragEvent('drop', {dataTransfer: dt, cancelable: true}));
         })()""" % made)
         self.browser.evaluate("new Promise((r) => setTimeout(r, 0))")
-        self.assertEqual(self.browser.evaluate("snake.replays.loaded && snake.replays.loaded.name"), "dropped.pgr")
+        self.assertEqual(self.browser.evaluate("Module.page.replays.loaded && Module.page.replays.loaded.name"), "dropped.pgr")
         self.assertEqual(self.overlay(),
                          "replay loaded (dropped.pgr): press R to watch it; click or another key to play")
         self.assertEqual(self.watch(), "replay: the replay played to its end: " + line)
@@ -149,14 +149,14 @@ class ReplaysInThePage(unittest.TestCase):
         node = self.browser.call("DOM.querySelector", nodeId=document["root"]["nodeId"], selector="#replay-file")
         self.browser.call("DOM.setFileInputFiles", files=[folder.path("picked.pgr")], nodeId=node["nodeId"])
         self.browser.evaluate("new Promise((r) => setTimeout(r, 50))")
-        self.assertEqual(self.browser.evaluate("snake.replays.loaded.name"), "picked.pgr")
+        self.assertEqual(self.browser.evaluate("Module.page.replays.loaded.name"), "picked.pgr")
         self.assertIn("replay loaded (picked.pgr): press R to watch it; click or another key to play again",
                       self.overlay())
         self.browser.key(*R)
         self.browser.evaluate("snake.when('playing')")
         self.browser.evaluate("snake.whenFrames(%d)" % (self.browser.evaluate("snake.framesSeen.length") + 3))
         self.browser.key(*b.KEYS["esc"])
-        verdicts = self.browser.evaluate("snake.when('over').then(() => snake.replays.verdicts)")
+        verdicts = self.browser.evaluate("snake.when('over').then(() => Module.page.replays.verdicts)")
         self.assertEqual(len(verdicts), 2)
         self.assertFalse(verdicts[1]["ok"])
         self.assertRegex(verdicts[1]["text"], r"^stopped by Esc at frame \d+$")
