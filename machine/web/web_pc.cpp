@@ -259,13 +259,8 @@ int WebPc::getch()
     for (;;) {
         int code = buffer_.take();
         if (code >= 0)
-<<<<<<< HEAD
             return options_.replay.got(code);
-        wait_until(now_ns() + pump_ns);
-=======
-            return code;
         wait_until(now_ns() + key_poll_ns);
->>>>>>> main
     }
 }
 
