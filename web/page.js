@@ -3,6 +3,7 @@
 // context and its worklet, and the data files. Other scripts add to it through
 // Module.page: its events ('state', 'gesture', 'frame', 'drawn') and its keys.
 'use strict';
+/* global Replays */
 
 const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
 
@@ -94,7 +95,8 @@ class Page extends EventTarget {
   sleepUntil(deadline, wake) { later(wake, Math.max(0, Math.ceil(deadline - performance.now()))); }
 
   waitForPlayer(again, wake) {
-    const text = this.replays.startText(again) || (again ? 'play again: click or press a key' : 'click or press a key to play');
+    const text = this.replays.startText(again)
+      || (again ? 'play again: click or press a key' : 'click or press a key to play');
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');

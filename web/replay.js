@@ -3,6 +3,7 @@
 // a file, a drop on the page or the link, watched with R on the start screen.
 // The module hands over its replays and verdicts through replay_library.js.
 'use strict';
+/* exported Replays */
 
 function toBase64Url(bytes) {
   let text = '';
