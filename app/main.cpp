@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         if (!data.error.empty())
             return refuse(data.error);
         if (replaying)
-            if (auto why = machine::replay::data_mismatch(player->replay(), data.dir))
+            if (auto why = machine::replay::data_mismatch(player->replay(), data.dir.string()))
                 return refuse(parsed.replay_file + ": " + *why);
     }
 

@@ -144,7 +144,7 @@ Verdict verify(const std::filesystem::path& file, const std::vector<std::filesys
         DataDir data = find_data_dir(data_candidates);
         if (!data.error.empty())
             return fail(data.error);
-        if (auto why = replay::data_mismatch(r, data.dir))
+        if (auto why = replay::data_mismatch(r, data.dir.string()))
             return fail(*why);
         pc.use_directory(data.dir);
     }

@@ -1,9 +1,9 @@
 // The page's program: the start screen, then one game after another, each on a
 // new web PC, with a new seed, until the tab is closed. Each game is recorded
 // for the page's "Save replay"; a replay the page hands over is played instead.
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -43,7 +43,7 @@ Watch replay_to_watch()
         return {};
     const replay::ReadResult read = replay::decode(*file);
     file.reset();
-    std::filesystem::remove(watch_file);
+    std::remove(watch_file);
     std::string why = read.error.message;
     if (read.replay) {
         if (auto mismatch = replay::data_mismatch(*read.replay, data_dir))
@@ -53,11 +53,16 @@ Watch replay_to_watch()
         page_replay_played(why.c_str(), 0);
         return {true, std::nullopt};
     }
-    std::filesystem::create_directories(embedded_dir);
-    for (std::size_t i = 0; i < 2; ++i)
-        if (const auto& bytes = read.replay->data[i].bytes)
-            std::ofstream(std::string(embedded_dir) + "/" + replay::data_names[i], std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    ::mkdir(embedded_dir, 0755);  // no iostreams or std::filesystem here: they would triple the module
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (const auto& bytes = read.replay->data[i].bytes) {
+            const std::string name = std::string(embedded_dir) + "/" + replay::data_names[i];
+            if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+                std::fwrite(bytes->data(), 1, bytes->size(), f);
+                std::fclose(f);
+            }
+        }
+    }
     return {true, read.replay};
 }
 

@@ -446,18 +446,18 @@ std::optional<Digest> file_sha256(const std::filesystem::path& path)
     return hash.finish();
 }
 
-std::optional<std::string> data_mismatch(const Replay& r, const std::filesystem::path& dir)
+std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir)
 {
     auto short_hex = [](const Digest& d) { return hex(d).substr(0, 12); };
     for (std::size_t i = 0; i < 2; ++i) {
         if (r.data[i].bytes)
             continue;
-        const std::filesystem::path path = dir / data_names[i];
+        const std::string path = dir + "/" + data_names[i];
         auto digest = file_sha256(path);
         if (!digest)
-            return "cannot read " + path.string();
+            return "cannot read " + path;
         if (*digest != r.data[i].sha256)
-            return "played on other data: " + path.string() + " (SHA-256 " + short_hex(*digest) +
+            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) +
                    "...) is not the replay's " + data_names[i] + " (" + short_hex(r.data[i].sha256) + "...)";
     }
     return std::nullopt;

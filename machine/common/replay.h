@@ -225,6 +225,6 @@ std::optional<Digest> file_sha256(const std::filesystem::path& path);
 
 // Why the replay cannot play on the data files in `dir`, or nothing; the
 // replay's embedded files need no directory.
-std::optional<std::string> data_mismatch(const Replay& r, const std::filesystem::path& dir);
+std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir);
 
 }  // namespace machine::replay
