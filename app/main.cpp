@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -118,20 +120,22 @@ int main(int argc, char** argv)
     std::optional<machine::replay::Player> player;
     machine::replay::Recorder recorder;
     machine::sdl::SdlPc::Options options;
+    machine::replay::Tap tap;
+    std::map<std::string, std::vector<unsigned char>> embedded;  // a replay's own data files
     if (replaying) {
         app::LoadedReplay loaded = app::load_replay(parsed.replay_file);
         if (!loaded.replay)
             return refuse(parsed.replay_file + ": " + loaded.error);
         for (std::size_t i = 0; i < 2; ++i)
             if (const auto& bytes = loaded.replay->data[i].bytes)
-                options.files[machine::replay::data_names[i]] = *bytes;
+                embedded[machine::replay::data_names[i]] = *bytes;
         player.emplace(std::move(*loaded.replay));
-        options.replay.player = &*player;
-        options.replay.recorder = &recorder;  // for the score line the game prints
+        tap.player = &*player;
+        tap.recorder = &recorder;  // for the score line the game prints
     }
 
     app::DataDir data;
-    if (options.files.size() < 2) {
+    if (embedded.size() < 2) {
         data = app::find_data_dir(app::data_dir_candidates());
         if (!data.error.empty())
             return refuse(data.error);
@@ -147,7 +151,7 @@ int main(int argc, char** argv)
         recorded = app::record_data(data.dir, parsed.embed_data);
         if (!recorded.error.empty())
             return refuse(recorded.error);
-        options.replay.recorder = &recorder;
+        tap.recorder = &recorder;
     }
 
     options.command_line = command_line(argc, argv);
@@ -159,6 +163,9 @@ int main(int argc, char** argv)
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
         pc = std::make_unique<machine::sdl::SdlPc>(options);
+        pc->replay_through(tap);
+        for (auto& [name, bytes] : embedded)
+            pc->add_data_file(name, std::move(bytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pengorm: %s\n", e.what());
         return 1;
@@ -167,7 +174,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         game::run(*pc);
-        pc->detach_replay();
+        pc->replay_through({});
         if (recording && !write_replay(parsed, recorded, recorder, true))
             status = 1;
         if (replaying)

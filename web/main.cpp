@@ -82,8 +82,8 @@ int main()
             player.emplace(*watched, replay::Player::OnLeave::end_game);
         replay::Recorder recorder;
         {
-            machine::web::WebPc pc({"C:\\>pengorm", embedded ? embedded_dir : data_dir,
-                                    {player ? &*player : nullptr, &recorder}});
+            machine::web::WebPc pc({"C:\\>pengorm", embedded ? embedded_dir : data_dir});
+            pc.replay_through({player ? &*player : nullptr, &recorder});
             game::run(pc);
         }
         replay::Replay made = recorder.result(true);

@@ -144,6 +144,7 @@ public:
     // The player's Esc (end_game only): the game ends at its next keyboard call.
     void end_game(const std::string& why);
 
+    bool ends_game() const { return on_leave_ == OnLeave::end_game; }
     std::uint32_t seed() const { return replay_.seed; }
     void status(unsigned char value);
     int kbhit();

@@ -25,15 +25,7 @@ def unbase64url(text):
     return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
 
 
-class ReplaysInThePage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = b.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
+class ReplaysInThePage(b.BrowserTest):
     def setUp(self):
         self.files = coin_board()
         self.site = b.Site(self.files)
@@ -44,9 +36,6 @@ class ReplaysInThePage(unittest.TestCase):
         self.browser.open(self.site.url + fragment)
         self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
         self.addCleanup(lambda: self.assertEqual(self.browser.errors(), []))
-
-    def overlay(self):
-        return self.browser.evaluate("document.getElementById('overlay').textContent")
 
     def play_steered_game(self):
         """A game in the page steered at frames of its own, ended with Esc: its score line."""
