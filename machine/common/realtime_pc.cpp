@@ -128,8 +128,9 @@ void RealtimePc::wait_until(std::int64_t deadline_ns, bool for_key)
 void RealtimePc::publish(std::int64_t now)
 {
     if (picture_.mode == mode_graphics) {
-        if (!std::equal(picture_.pixels.begin(), picture_.pixels.end(), vram_.begin())) {
+        if (!pixels_set_ || !std::equal(picture_.pixels.begin(), picture_.pixels.end(), vram_.begin())) {
             std::copy_n(vram_.begin(), screen_bytes, picture_.pixels.begin());
+            pixels_set_ = true;
             dirty_ = true;
         }
     } else {

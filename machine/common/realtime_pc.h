@@ -179,7 +179,8 @@ private:
     replay::Tap replay_;
     std::map<std::string, std::vector<unsigned char>> files_;
     std::vector<unsigned char> vram_;
-    Picture picture_{};
+    Picture picture_;
+    bool pixels_set_ = false;  // picture_.pixels holds a frame
     bool dirty_ = false;
     std::int64_t last_publish_ns_ = 0;  // running time
     GameClock clock_;                   // on running time

@@ -116,7 +116,7 @@ private:
     }
 
     std::vector<unsigned char> vram_;
-    Picture picture_{};  // the mode, the DAC and the text screen, by the rules the shipped PCs keep
+    Picture picture_;  // the mode, the DAC and the text screen, by the rules the shipped PCs keep
     std::int64_t now_ = 0;
     bool logging_ = true;
     std::vector<Event> log_;
