@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "machine/sdl/event_wait.h"
 #include "machine/sdl/sdl_keys.h"
 #include "machine/common/real_clock.h"
 #include "machine/sdl/sdl_pc.h"
@@ -42,14 +43,7 @@ Display::Display(std::string title, bool fullscreen, const Picture& first)
 
 Display::~Display()
 {
-    // The wake-up first, then the stop: SDL's wake-up is an X event sent to the
-    // window, which the display thread destroys once it sees stop_. The other
-    // order let it go first now and then, and Xlib ended the program on the
-    // BadWindow. Should the wake-up come too early, the next look sees stop_.
-    SDL_Event e{};
-    e.type = wake_event_;
-    SDL_PushEvent(&e);
-    stop_ = true;
+    stop_ = true;  // seen within a retrace period: every wait of the display thread ends by the next one
     thread_.join();
 }
 
@@ -96,7 +90,6 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
         Window window;
         if (window.open(title, fullscreen, error)) {
             window.draw(first, true);  // shows the window, its first picture already in it
-            wake_event_ = SDL_RegisterEvents(1);
             report("", window.renderer_name());
             loop(window, first);
         }
@@ -118,6 +111,7 @@ void Display::loop(Window& window, const Picture& first)
     Picture shown = first;
     bool cursor_on = true;
     std::int64_t last_frame_ns = now_ns();
+    EventWait events(window.sdl_window());
 
     while (!stop_) {
         // Awake just after each retrace (when a game frame is handed over), at the
@@ -134,7 +128,7 @@ void Display::loop(Window& window, const Picture& first)
 
         bool redraw = false;
         SDL_Event e{};
-        for (bool got = SDL_WaitEventTimeout(&e, timeout_ms) != 0; got; got = SDL_PollEvent(&e) != 0) {
+        for (bool got = events.next(e, timeout_ms); got; got = SDL_PollEvent(&e) != 0) {
             switch (e.type) {
             case SDL_QUIT:
                 closed_ = true;

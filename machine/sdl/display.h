@@ -45,7 +45,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
     std::atomic<bool> interrupted_{false};
-    std::uint32_t wake_event_ = 0;
 
     std::mutex start_mutex_;
     std::condition_variable started_;

@@ -31,6 +31,7 @@ public:
     void toggle_fullscreen();
 
     const std::string& renderer_name() const { return renderer_name_; }
+    SDL_Window* sdl_window() const { return window_; }
 
 private:
     void render(const Picture& picture, bool cursor_on);

@@ -422,6 +422,85 @@ def home_untouched(c, audio):
     check(not left, "the game left %d files in its HOME: %s" % (len(left), ", ".join(sorted(left)[:4])))
 
 
+def window_of(screen, proc, timeout):
+    """The viewable window of the given game process (by its _NET_WM_PID)."""
+    pid_atom = screen.d.intern_atom("_NET_WM_PID")
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for w in screen.d.screen().root.query_tree().children:
+            try:
+                owner = w.get_full_property(pid_atom, X.AnyPropertyType)
+                if owner and owner.value[0] == proc.pid and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except Exception:
+                continue  # gone while we looked
+        if proc.poll() is not None:
+            raise Failed("the game ended before its window showed")
+        time.sleep(0.005)
+    raise Failed("the game's window did not show within %.0f s" % timeout)
+
+
+def ended_200_times_under_load(c):
+    """200 games in a row, four at a time (each on an X server of its own)
+    beside two busy loops, all on two
+    cores, ended the five ways a player or a launcher ends one: the window's
+    close, Esc then a key, Ctrl+C in the window, SIGINT and SIGTERM. Each ends
+    with its own status, never another: a shutdown that races the window's
+    destruction ends with Xlib's status 1 now and then."""
+    import threading
+    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])  # as a two-core machine; the children too
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(2)]
+    ways = [
+        ("close", lambda run, screen, w: screen.close_window(w), 0),
+        ("esc", None, 0),
+        ("ctrl+c", lambda run, screen, w: screen.keys(w, "ctrl+c"), 128 + signal.SIGINT),
+        ("sigint", lambda run, screen, w: run.proc.send_signal(signal.SIGINT), 128 + signal.SIGINT),
+        ("sigterm", lambda run, screen, w: run.proc.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+    ]
+    wrong, lock = [], threading.Lock()
+
+    def lane(first):
+        x = h.Xvfb()  # a server to each: the keys go to the one window with the focus
+        display = x.name
+        screen = h.Screen(display)
+        for n in range(first, 200, 4):
+            name, end, wanted = ways[n % len(ways)]
+            with lock:
+                run = Run(c, long_board(), display=display)
+            try:
+                window = window_of(screen, run.proc, 30)
+                if end:
+                    end(run, screen, window)
+                    status = run.ended_within(10.0)
+                else:  # Esc ends the game; a key leaves its score screen
+                    screen.keys(window, "Escape")
+                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 20:
+                        try:
+                            screen.keys(window, "space")
+                        except Exception:
+                            pass
+                    status = run.ended_within(1.0)
+            except Failed as e:
+                status = "none (%s)" % e
+            if status != wanted:
+                with lock:
+                    wrong.append("game %d (%s): status %s, not %d; %s" % (n, name, status, wanted,
+                                                                           run.stderr.strip()[-200:]))
+        screen.d.close()
+        x.close()
+
+    try:
+        lanes = [threading.Thread(target=lane, args=(i,)) for i in range(4)]
+        for t in lanes:
+            t.start()
+        for t in lanes:
+            t.join()
+    finally:
+        for s in spinners:
+            s.kill()
+            s.wait()
+    check(not wrong, "%d of 200 games ended wrongly: %s" % (len(wrong), " | ".join(wrong[:5])))
+
 CASES = {
     "stdin_closed": (stdin_closed, 25),
     "stdout_closed": (stdout_closed, 25),
@@ -446,6 +525,7 @@ CASES = {
     "two_copies_at_once": (two_copies_at_once, 40),
     "home_untouched_dummy_audio": (lambda c: home_untouched(c, "dummy"), 25),
     "home_untouched_disk_audio": (lambda c: home_untouched(c, "disk"), 25),
+    "ended_200_times_under_load": (ended_200_times_under_load, 280),
 }
 
 
