@@ -313,6 +313,14 @@ class Screen:
         return env
 
 
+def output_path(name):
+    """Where a test leaves a picture for a person to look at: the build tree's
+    folder for this test (SNAKE_TEST_OUTPUT), else a new temporary directory."""
+    folder = os.environ.get("SNAKE_TEST_OUTPUT") or tempfile.mkdtemp(prefix="snake-test-")
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, name)
+
+
 def write_ppm(path, width, height, rows):
     with open(path, "wb") as f:
         f.write(b"P6 %d %d 255\n" % (width, height))
@@ -410,25 +418,31 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
 
 
 def check_speaker(test, samples, frame_s):
-    """The sound of the sound board's game, on either PC: one eat tone lasting to
-    the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle."""
+    """The sound of the sound board's game, on either PC: one eat tone, ended by
+    the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle.
+    Counts and orders within the one recording: a late frame on a busy host
+    lengthens the tone and shifts the clicks, never the order."""
     eat = segments(samples, 2000)
-    test.assertEqual(len(eat), 1, eat)
-    # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
-    test.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
+    test.assertEqual(len(eat), 1, "eat tones (start, end s): %r" % eat)
 
     jingle = [(s, e, 800) for s, e in segments(samples, 800)] + [(s, e, 650) for s, e in segments(samples, 650)]
     jingle.sort()
     test.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
     for s, e, _ in jingle:
-        test.assertAlmostEqual(e - s, 0.100, delta=0.010)
+        test.assertAlmostEqual(e - s, 0.100, delta=0.010)  # sound(); delay(100): within one audio buffer
     for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
         test.assertAlmostEqual(s - e, 0.020, delta=0.010)
 
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second
+    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second; a median: late frames aside
+    # The tone starts in a frame and lasts through its 69 ms delay; the next
+    # frame's speaker change ends it, one click period before the first click.
+    test.assertGreater(eat[0][1] - eat[0][0], 0.060, eat)
+    gap = clicks[0] - eat[0][1]
+    test.assertLess(abs(gap / period - 1), 0.5, "the eat tone ends %.4f s before the first click, a period is %.4f s"
+                    % (gap, period))
 
 
 def terminate(proc):

@@ -180,11 +180,18 @@ class InAWindow(unittest.TestCase):
 
         game = self.start(long_board(), args=["--fullscreen"])
         window = find_managed_window(self.screen.d)
-        geometry = window.get_geometry()
+        # The window manager applies full screen a moment after the window is
+        # viewable: wait for the size, and say the last one seen if it never comes.
         full = root.get_geometry()
+        end = time.monotonic() + 10
+        while True:
+            geometry = window.get_geometry()
+            if (geometry.width, geometry.height) == (full.width, full.height) or time.monotonic() > end:
+                break
+            time.sleep(0.01)
         self.assertEqual((geometry.width, geometry.height), (full.width, full.height))
         width, height, rows = self.screen.shoot(window)
-        h.write_ppm(os.path.join(tempfile.gettempdir(), "pengorm-fullscreen.ppm"), width, height, rows)
+        h.write_ppm(h.output_path("fullscreen.ppm"), width, height, rows)
         h.terminate(game.proc)
         self.assertEqual(game.wait(10), 128 + signal.SIGTERM)
 

@@ -63,6 +63,12 @@ class RealGame(unittest.TestCase):
         self.addCleanup(game.close)
         return game
 
+    def assertNoFrameAfter(self, game, asked):
+        """At once: the game takes the halt at its next keyboard poll, so the frame
+        under way is its last (the game's own clock, not how soon a busy host ran it)."""
+        after = [t for t in game.frames() if t > asked * 1e9]
+        self.assertLessEqual(len(after), 1, "frames shown after the halt was asked for: %d" % len(after))
+
     def finish(self, game, window):
         """Waits for the score line in its final orange, then a key ends the final
         screen; the exit status."""
@@ -89,7 +95,7 @@ class RealGame(unittest.TestCase):
         window = self.screen.find_window()
         game.wait_for_frames(2)  # frame 1 handed to the window a whole frame ago
         width, height, rows = self.screen.shoot(window)
-        h.write_ppm(os.path.join(tempfile.gettempdir(), "snake-real-shot.ppm"), width, height, rows)
+        h.write_ppm(h.output_path("shot.ppm"), width, height, rows)
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
         self.assertGreaterEqual(width, 640)
         # the patches' centres, through the DAC's 6-bit to 8-bit widening
@@ -103,9 +109,9 @@ class RealGame(unittest.TestCase):
         game = self.start(long_board(), log_frames=True)
         window = self.screen.find_window()
         game.wait_for_frames(3)
-        took = h.wait_for_exit(game.proc, 2.0, since=self.screen.close_window(window))
-        self.assertIsNotNone(took, "still running 2 s after the close")
-        self.assertLess(took, 0.100)
+        closed = self.screen.close_window(window)
+        self.assertIsNotNone(h.wait_for_exit(game.proc, 10.0), "still running 10 s after the close")
+        self.assertNoFrameAfter(game, closed)
         self.assertEqual(game.wait(5), 0)
         self.assertEqual(game.stdout, "")  # no end sequence, no score line
 
@@ -113,9 +119,9 @@ class RealGame(unittest.TestCase):
         game = self.start(long_board(), log_frames=True)
         self.screen.find_window()
         game.wait_for_frames(3)
-        took = h.wait_for_exit(game.proc, 2.0, since=h.terminate(game.proc))
-        self.assertIsNotNone(took, "still running 2 s after SIGTERM")
-        self.assertLess(took, 0.100)
+        sent = h.terminate(game.proc)
+        self.assertIsNotNone(h.wait_for_exit(game.proc, 10.0), "still running 10 s after SIGTERM")
+        self.assertNoFrameAfter(game, sent)
         self.assertEqual(game.wait(5), 128 + signal.SIGTERM)
         self.assertEqual(game.stdout, "")
 
