@@ -5,14 +5,11 @@ import base64
 import os
 import statistics
 import struct
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
-
-import browser as b  # noqa: E402
-import harness as h  # noqa: E402  (the desktop's crafted boards and audio analysis)
-from test_real import long_board, sound_board, turn_board  # noqa: E402  (the desktop's scenarios)
+import harness as h  # the desktop's crafted boards and audio analysis
+from harness import browser as b
+from harness import long_board, sound_board, turn_board  # the desktop's scenarios
 
 SCORE = "Your Score: "
 RETRACE_MS = 14.268123

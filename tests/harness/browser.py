@@ -14,6 +14,8 @@ import urllib.request
 
 import websocket
 
+from harness import stop
+
 CHROMIUM = os.environ.get("SNAKE_CHROMIUM", "/usr/bin/chromium")
 
 
@@ -53,8 +55,7 @@ class Site:
                 time.sleep(0.02)
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait()
+        stop(self.proc)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -186,13 +187,7 @@ class Browser:
             self.ws.close()
         except Exception:
             pass
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop(self.proc, 10)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
