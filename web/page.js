@@ -1,21 +1,24 @@
-// The page around the module: the canvas and its scaling, full screen, the
-// start and play-again screens, the audio context and its worklet, the data
-// files, and what the tests and the benchmark read (snake.*).
+// The page around the module: the canvas and its scaling, full screen and the
+// page's other keys, the start and play-again screens, the speaker's audio
+// context and its worklet, and the data files. Other scripts add to it through
+// Module.page: its events ('state', 'gesture', 'frame', 'drawn') and its keys.
 'use strict';
 
 const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
 
-class Audio {
+// A task after ms milliseconds. The game's waits follow one another from inside
+// timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
+// task is not clamped.
+const later = (typeof scheduler !== 'undefined' && scheduler.postTask)
+  ? (task, ms) => { scheduler.postTask(task, {delay: ms}); }
+  : (task, ms) => { setTimeout(task, ms); };
+
+// The speaker: an audio context whose worklet runs the synthesiser
+// (speaker_synth.wasm) on the changes the module posts, each for a context frame.
+class Speaker {
   constructor() {
     this.context = null;
     this.node = null;
-    this.recorded = [];
-    this.recording = false;
-    this.changes = [];   // [stamp ms, context frame] of each speaker change, while recording
-    this.heard = [];     // [context frame, performance.now() when the block came back], while recording
-    this.playedWaiter = null;
-    this.lateChanges = 0;  // changes that came after their frame was rendered
-    this.lateSamples = 0;  // samples the worklet got after it had played their frames (as silence)
   }
 
   // Called on the player's gesture: browsers start audio only then.
@@ -26,134 +29,68 @@ class Audio {
       } catch (e) {
         this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
       }
-      await this.context.audioWorklet.addModule('speaker_worklet.js');
-      this.node = new AudioWorkletNode(this.context, 'speaker-output',
-                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
-      this.node.port.onmessage = (e) => {
-        this.lateSamples = e.data.late;
-        this.recorded.push(e.data);
-        this.heard.push([e.data.first, performance.now()]);
-        const w = this.playedWaiter;
-        if (w && e.data.first + e.data.samples.length >= w.frame) {
-          this.playedWaiter = null;
-          w.resolve();
-        }
-      };
+      const synth = fetch('speaker_synth.wasm').then((response) => {
+        if (!response.ok)
+          throw new Error('cannot read speaker_synth.wasm (' + response.status + ')');
+        return response.arrayBuffer();
+      });
+      const [bytes] = await Promise.all([synth, this.context.audioWorklet.addModule('speaker_worklet.js')]);
+      this.node = new AudioWorkletNode(this.context, 'speaker-output', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: {synth: bytes},
+      });
       this.node.connect(this.context.destination);
     }
     await this.context.resume();
   }
 
-  // Resolves once the worklet has played `extra` seconds past the last speaker change.
-  settled(extra) {
-    const last = this.changes.length ? this.changes[this.changes.length - 1][1] : 0;
-    return new Promise((resolve) => { this.playedWaiter = {frame: last + extra * this.context.sampleRate, resolve: resolve}; });
-  }
+  // The frames the context has rendered so far.
+  frames() { return Math.round(this.context.currentTime * this.context.sampleRate); }
 
-  post(first, samples) { this.node.port.postMessage({first: first, samples: samples}, [samples.buffer]); }
-  changed(t, at, late) {
-    if (this.recording) this.changes.push([t, at]);
-    if (late) ++this.lateChanges;
-  }
-
-  record(on) {
-    this.recording = on;
-    this.recorded = [];
-    this.heard = [];
-    this.changes = [];
-    this.node.port.postMessage({record: on});
-  }
-
-  // What the worklet played since record(true), as 16-bit samples in base64.
-  played() {
-    let n = 0;
-    for (const b of this.recorded) n += b.samples.length;
-    const pcm = new Int16Array(n);
-    let i = 0;
-    for (const b of this.recorded)
-      for (const s of b.samples) pcm[i++] = Math.max(-32768, Math.min(32767, Math.round(s * 32768)));
-    let text = '';
-    const bytes = new Uint8Array(pcm.buffer);
-    for (let j = 0; j < bytes.length; j += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(j, j + 0x8000));
-    return {rate: this.context.sampleRate, first: this.recorded.length ? this.recorded[0].first : 0, pcm: btoa(text)};
-  }
+  // The speaker changes to divisor (0 is off) at context frame `at`; t is the change's stamp.
+  change(t, at, divisor) { this.node.port.postMessage([at, divisor]); }
 }
 
-class Page {
+class Page extends EventTarget {
   constructor() {
+    super();
     this.canvas = document.getElementById('screen');
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
-    this.audio = new Audio();
+    this.speaker = new Speaker();
     this.source = document.createElement('canvas');  // the frame at its own size
-    this.pending = null;      // the latest frame, not yet drawn if fresh
-    this.fresh = false;
-    this.framePending = false;
+    this.frame = null;    // the latest frame, as the module last showed it
+    this.fresh = false;   // ... and not drawn yet
+    this.drawPending = false;
     this.state = 'loading';
-    this.waiters = [];
-    this.framesSeen = [];     // performance.now() of each retrace the game saw begin
-    this.frameWaiters = [];
-    this.framesDrawn = [];    // performance.now() of each animation frame that drew one
-    this.readyAt = null;      // when the start screen could take the player's key
-    this.gestureAt = null;
-    this.hop = new MessageChannel();  // a task without setTimeout's 4 ms clamp
-    this.hop.port1.onmessage = () => this.hopped();
-    this.hopMs = 1;  // how long before a precise deadline setTimeout hands over to the hops
-    this.hopDeadline = 0;
-    this.hopWake = null;
+    // The page's own keys, pressed without modifiers: the game never sees them.
+    this.keys = {KeyF: () => this.toggleFullscreen()};
     addEventListener('resize', () => this.fit());
     document.addEventListener('fullscreenchange', () => this.fit());
     document.getElementById('fullscreen').addEventListener('click', () => this.toggleFullscreen());
     addEventListener('keydown', (e) => {
-      if (e.code === 'KeyF' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat)
-        this.toggleFullscreen();
-    });
+      if (this.ownsKey(e) && !e.repeat)
+        this.keys[e.code]();
+    }, true);
     this.fit();
   }
 
+  // Whether a key press (a KeyboardEvent, or its code and modifiers) is the page's.
+  ownsKey(e) {
+    return Object.prototype.hasOwnProperty.call(this.keys, e.code)
+      && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
+  }
+
+  emit(type, detail) { this.dispatchEvent(new CustomEvent(type, {detail: detail})); }
+
   setState(state) {
     this.state = state;
-    if (state === 'ready') this.readyAt = performance.now();
     document.body.dataset.state = state;
-    const ready = this.waiters.filter((w) => w.state === state);
-    this.waiters = this.waiters.filter((w) => w.state !== state);
-    for (const w of ready) w.resolve(state);
+    this.emit('state', state);
   }
 
-  // Resolves when the page reaches the state (the tests wait on this).
-  when(state) {
-    if (this.state === state) return Promise.resolve(state);
-    return new Promise((resolve) => this.waiters.push({state: state, resolve: resolve}));
-  }
-
-  // The game's waits: setTimeout for the bulk (it may fire a millisecond or so
-  // late, and no sooner than 4 ms once nested), then for a precise wake message
-  // hops, which are not clamped, for the last stretch.
-  sleepUntil(deadline, precise, wake) {
-    const left = deadline - performance.now();
-    if (!precise) {
-      setTimeout(wake, Math.max(0, left));
-      return;
-    }
-    if (left > 4 + this.hopMs) {
-      setTimeout(() => this.sleepUntil(deadline, precise, wake), left - this.hopMs);
-      return;
-    }
-    this.hopDeadline = deadline;
-    this.hopWake = wake;
-    this.hop.port2.postMessage(0);
-  }
-
-  hopped() {
-    if (performance.now() < this.hopDeadline) {
-      this.hop.port2.postMessage(0);
-      return;
-    }
-    const wake = this.hopWake;
-    this.hopWake = null;
-    wake();
-  }
+  // The game's waits, each one timer task. Timers count whole milliseconds and
+  // would fire up to one early: rounded up, they wake once, at most that late.
+  sleepUntil(deadline, wake) { later(wake, Math.max(0, Math.ceil(deadline - performance.now()))); }
 
   waitForPlayer(again, wake) {
     const text = again ? 'play again: click or press a key' : 'click or press a key to play';
@@ -161,12 +98,12 @@ class Page {
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
     const go = (e) => {
-      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF'))
+      if (e.type === 'keydown' && (e.repeat || this.ownsKey(e)))
         return;
       removeEventListener('keydown', go, true);
       this.overlay.removeEventListener('click', go);
-      this.gestureAt = performance.now();
-      this.audio.start().then(() => {
+      this.emit('gesture', performance.now());
+      this.speaker.start().then(() => {
         this.overlay.hidden = true;
         this.setState('playing');
         wake();
@@ -176,43 +113,38 @@ class Page {
     this.overlay.addEventListener('click', go);
   }
 
-  // The game's frames: the retraces it waited for in the 320x200 mode (the fades wait for them too).
-  frameSeen(t, mode) {
-    if (mode === 0x13) {
-      this.framesSeen.push(t);
-      for (const w of this.frameWaiters.filter((w) => this.framesSeen.length >= w.count)) w.resolve(t);
-      this.frameWaiters = this.frameWaiters.filter((w) => this.framesSeen.length < w.count);
-    }
-  }
+  // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
+  frameSeen(t, mode) { this.emit('frame', {t: t, mode: mode}); }
 
-  // Resolves when the game has shown `count` frames since the page was loaded.
-  whenFrames(count) {
-    if (this.framesSeen.length >= count) return Promise.resolve();
-    return new Promise((resolve) => this.frameWaiters.push({count: count, resolve: resolve}));
-  }
-
-  // A frame from the module, as it stands now; drawn at the next animation frame.
+  // A frame from the module, as it stands now; drawn at the next animation frame
+  // if it differs from the last one.
   show(rgba, width, height) {
-    if (!this.pending || this.pending.width !== width || this.pending.height !== height)
-      this.pending = new ImageData(width, height);
-    this.pending.data.set(rgba);
+    if (this.frame && this.frame.width === width && this.frame.height === height) {
+      if (same(this.frame.data, rgba))
+        return;
+    } else {
+      this.frame = new ImageData(width, height);
+    }
+    this.frame.data.set(rgba);
     this.fresh = true;
-    if (!this.framePending) {
-      this.framePending = true;
+    if (!this.drawPending) {
+      this.drawPending = true;
       requestAnimationFrame(() => this.draw());
     }
   }
 
   draw() {
-    this.framePending = false;
-    if (this.fresh) {
-      this.fresh = false;
-      this.source.width = this.pending.width;
-      this.source.height = this.pending.height;
-      this.source.getContext('2d').putImageData(this.pending, 0, 0);
-      this.framesDrawn.push(performance.now());
+    this.drawPending = false;
+    if (!this.fresh)
+      return;
+    this.fresh = false;
+    if (this.source.width !== this.frame.width || this.source.height !== this.frame.height) {
+      this.source.width = this.frame.width;
+      this.source.height = this.frame.height;
     }
+    this.source.getContext('2d').putImageData(this.frame, 0, 0);
     this.paint();
+    this.emit('drawn', performance.now());
   }
 
   // The 4:3 picture at the largest size the page has room for.
@@ -223,14 +155,14 @@ class Page {
     const height = width * 3 / 4;
     this.canvas.style.width = width + 'px';
     this.canvas.style.height = height + 'px';
-    this.paint();
+    if (this.frame)
+      this.paint();
   }
 
-  // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
-  // multiple of its size, and the browser fits that smoothly (bilinear, as the
-  // desktop's GL does) to the canvas's 4:3 box on the page, off the main thread.
+  // Sharp, then smooth: the canvas holds the frame nearest-neighbour at the largest
+  // whole multiple of its size that fits the canvas's 4:3 box on the page, and the
+  // browser fits that smoothly (bilinear, as the desktop's GL does) off the main thread.
   paint() {
-    if (!this.framesDrawn.length) return;
     const ratio = window.devicePixelRatio || 1;
     const w = parseFloat(this.canvas.style.width) * ratio, h = parseFloat(this.canvas.style.height) * ratio;
     const k = Math.max(1, Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height)));
@@ -261,6 +193,23 @@ class Page {
   }
 }
 
+// Whether two frames' bytes are the same, four at a time where both are aligned.
+function same(a, b) {
+  if (a.length !== b.length)
+    return false;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    a = new Uint32Array(a.buffer, a.byteOffset, a.length / 4);
+    b = new Uint32Array(b.buffer, b.byteOffset, b.length / 4);
+  }
+  for (let i = 0; i < a.length; ++i) {
+    if (a[i] !== b[i])
+      return false;
+  }
+  return true;
+}
+
+// The module's glue declares it again with var, so it must be one too.
+// eslint-disable-next-line no-var
 var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
@@ -274,4 +223,3 @@ var Module = {
   }],
 };
 Module.page = new Page();
-var snake = Module.page;  // for the tests and the benchmark

@@ -61,7 +61,7 @@ class Board:
 
 
 def picture_tool():
-    return os.environ.get("SNAKE_PICTURE_TOOL") or os.path.join(os.path.dirname(__file__),
+    return os.environ.get("PENGORM_PICTURE_TOOL") or os.path.join(os.path.dirname(__file__),
                                                                 "../../build/tools/snake-picture")
 
 
@@ -167,7 +167,7 @@ def with_leak_detection(env):
 
 
 def snake_binary():
-    return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
+    return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
 
 class Game:
@@ -194,7 +194,7 @@ class Game:
             env["SDL_AUDIODRIVER"] = "dummy"
         with_leak_detection(env)
         if self.frame_log:
-            env["SNAKE_FRAME_LOG"] = self.frame_log
+            env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,
@@ -356,8 +356,8 @@ class Screen:
 
 def output_path(name):
     """Where a test leaves a picture for a person to look at: the build tree's
-    folder for this test (SNAKE_TEST_OUTPUT), else a new temporary directory."""
-    folder = os.environ.get("SNAKE_TEST_OUTPUT") or tempfile.mkdtemp(prefix="snake-test-")
+    folder for this test (PENGORM_TEST_OUTPUT), else a new temporary directory."""
+    folder = os.environ.get("PENGORM_TEST_OUTPUT") or tempfile.mkdtemp(prefix="snake-test-")
     os.makedirs(folder, exist_ok=True)
     return os.path.join(folder, name)
 

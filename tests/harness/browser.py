@@ -16,11 +16,12 @@ import websocket
 
 from harness import stop
 
-CHROMIUM = os.environ.get("SNAKE_CHROMIUM", "/usr/bin/chromium")
+CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
+HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../web/page_hooks.js")  # window.snake
 
 
 def site_dir():
-    return os.environ.get("SNAKE_SITE") or os.path.join(os.path.dirname(__file__), "../../build-web/site")
+    return os.environ.get("PENGORM_SITE") or os.path.join(os.path.dirname(__file__), "../../build-web/site")
 
 
 def free_port():
@@ -60,7 +61,8 @@ class Site:
 
 
 class Browser:
-    """Headless Chromium with a fresh profile and one page, spoken to over its socket."""
+    """Headless Chromium with a fresh profile and one page, spoken to over its socket; every
+    document it loads gets the test hooks (page_hooks.js) before its own scripts."""
 
     def __init__(self, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
@@ -90,6 +92,8 @@ class Browser:
         self.events = []
         for domain in ("Runtime", "Log", "Page"):
             self.call(domain + ".enable")
+        with open(HOOKS) as f:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=f.read())
 
     def call(self, method, timeout=30, **params):
         """A protocol call's result; its events meanwhile are kept. Fails after `timeout` seconds."""
