@@ -3,6 +3,7 @@
 // context and its worklet, and the data files. Other scripts add to it through
 // Module.page: its events ('state', 'gesture', 'frame', 'drawn') and its keys.
 'use strict';
+/* global Replays */
 
 const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
 
@@ -57,6 +58,7 @@ class Page extends EventTarget {
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
     this.speaker = new Speaker();
+    this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.frame = null;    // the latest frame, as the module last showed it
     this.fresh = false;   // ... and not drawn yet
@@ -93,7 +95,8 @@ class Page extends EventTarget {
   sleepUntil(deadline, wake) { later(wake, Math.max(0, Math.ceil(deadline - performance.now()))); }
 
   waitForPlayer(again, wake) {
-    const text = again ? 'play again: click or press a key' : 'click or press a key to play';
+    const text = this.replays.startText(again)
+      || (again ? 'play again: click or press a key' : 'click or press a key to play');
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
@@ -102,6 +105,7 @@ class Page extends EventTarget {
         return;
       removeEventListener('keydown', go, true);
       this.overlay.removeEventListener('click', go);
+      this.replays.choose(e);
       this.emit('gesture', performance.now());
       this.speaker.start().then(() => {
         this.overlay.hidden = true;
