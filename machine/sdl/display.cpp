@@ -29,15 +29,8 @@ Display::~Display()
     // The stop, then the wake-up: the display thread waits for events with no
     // timeout, so it must find stop_ set when the wake-up comes.
     stop_ = true;
-    wake_up();
+    events_.wake();
     thread_.join();
-}
-
-void Display::wake_up()
-{
-    SDL_Event e{};
-    e.type = wake_event_;
-    SDL_PushEvent(&e);
 }
 
 void Display::show(const Picture& picture)
@@ -58,7 +51,7 @@ void Display::show(const Picture& picture)
         fresh_ = true;
     }
     if (!was_fresh)
-        wake_up();  // one wake-up for any number of pictures not yet drawn
+        events_.wake();  // one wake-up for any number of pictures not yet drawn
 }
 
 void Display::run(std::string title, bool fullscreen, const Picture& first)
@@ -83,7 +76,7 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
         Window window;
         if (window.open(title, fullscreen, error)) {
             window.draw(first);  // shows the window, its first picture already in it
-            wake_event_ = SDL_RegisterEvents(1);
+            events_.attach(window.sdl_window());
             report("", window.renderer_name());
             loop(window);
         }
@@ -119,7 +112,7 @@ void Display::loop(Window& window)
     while (!stop_) {
         bool redraw = false;
         SDL_Event e{};
-        for (bool got = SDL_WaitEvent(&e) != 0; got && !stop_; got = SDL_PollEvent(&e) != 0) {
+        for (bool got = events_.next(e); got && !stop_; got = SDL_PollEvent(&e) != 0) {
             switch (e.type) {
             case SDL_QUIT:
                 closed_ = true;

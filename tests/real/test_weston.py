@@ -7,7 +7,7 @@ import unittest
 from Xlib import X
 
 import harness as h
-import weston
+from harness import weston
 
 SCORE = "Your Score: "
 SILENT = "pengorm: no audio device (SDL's dummy driver); playing silent\n"  # the one line expected on stderr
