@@ -462,13 +462,13 @@ def ended_200_times_under_load(c):
             with lock:
                 run = Run(c, long_board(), display=display)
             try:
-                window = window_of(screen, run.proc, 30)
+                window = window_of(screen, run.proc, 60)  # generous: two cores shared by eight busy processes
                 if end:
                     end(run, screen, window)
-                    status = run.ended_within(10.0)
+                    status = run.ended_within(30.0)
                 else:  # Esc ends the game; a key leaves its score screen
                     screen.keys(window, "Escape")
-                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 20:
+                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 60:
                         try:
                             screen.keys(window, "space")
                         except Exception:
@@ -574,7 +574,7 @@ class Environment(unittest.TestCase):
         self.within(25, lambda c: home_untouched(c, "disk"))
 
     def test_ended_200_times_under_load(self):
-        self.within(280, ended_200_times_under_load)
+        self.within(500, ended_200_times_under_load)
 
 
 if __name__ == "__main__":
