@@ -1,9 +1,11 @@
 // The page around the module: the canvas and its scaling, full screen, the
-// start and play-again screens, the audio context and its worklet, the data
-// files, and what the tests and the benchmark read (snake.*).
+// start and play-again screens, the audio context and its worklet, and what
+// the tests and the benchmark read (snake.*). Beside it: loading.js (the files),
+// unseen.js (the clock that stops while hidden), touch.js and gamepad.js.
 'use strict';
 
-const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
+// The game's three keys by USB usage, as the touch and gamepad code press them.
+const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
 
 class Audio {
   constructor() {
@@ -16,32 +18,45 @@ class Audio {
     this.playedWaiter = null;
     this.lateChanges = 0;  // changes that came after their frame was rendered
     this.lateSamples = 0;  // samples the worklet got after it had played their frames (as silence)
+    this.ready = false;    // the context runs: the module's speaker joins then
   }
 
   // Called on the player's gesture: browsers start audio only then.
   async start() {
-    if (!this.context) {
-      try {
-        this.context = new AudioContext({latencyHint: 'interactive', sampleRate: 48000});
-      } catch (e) {
-        this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
-      }
-      await this.context.audioWorklet.addModule('speaker_worklet.js');
-      this.node = new AudioWorkletNode(this.context, 'speaker-output',
-                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
-      this.node.port.onmessage = (e) => {
-        this.lateSamples = e.data.late;
-        this.recorded.push(e.data);
-        this.heard.push([e.data.first, performance.now()]);
-        const w = this.playedWaiter;
-        if (w && e.data.first + e.data.samples.length >= w.frame) {
-          this.playedWaiter = null;
-          w.resolve();
-        }
-      };
-      this.node.connect(this.context.destination);
-    }
+    if (!this.opened) this.opened = this.open();
+    await this.opened;
     await this.context.resume();
+    this.ready = true;
+  }
+
+  // The context and its worklet, once.
+  async open() {
+    try {
+      this.context = new AudioContext({latencyHint: 'interactive', sampleRate: 48000});
+    } catch (e) {
+      this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
+    }
+    await this.context.audioWorklet.addModule('speaker_worklet.js');
+    this.node = new AudioWorkletNode(this.context, 'speaker-output',
+                                     {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+    this.node.port.onmessage = (e) => {
+      this.lateSamples = e.data.late;
+      this.recorded.push(e.data);
+      this.heard.push([e.data.first, performance.now()]);
+      const w = this.playedWaiter;
+      if (w && e.data.first + e.data.samples.length >= w.frame) {
+        this.playedWaiter = null;
+        w.resolve();
+      }
+    };
+    this.node.connect(this.context.destination);
+  }
+
+  // A hidden tab is silent; its sound goes on when it is seen again, where it stopped.
+  seen(visible) {
+    if (!this.context) return;
+    if (visible) this.context.resume().catch(() => {});
+    else this.context.suspend().catch(() => {});
   }
 
   // Resolves once the worklet has played `extra` seconds past the last speaker change.
@@ -56,7 +71,9 @@ class Audio {
     if (late) ++this.lateChanges;
   }
 
-  record(on) {
+  // Resolves when recording starts (or stops), once the context runs.
+  async record(on) {
+    await this.start();
     this.recording = on;
     this.recorded = [];
     this.heard = [];
@@ -86,6 +103,8 @@ class Page {
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
     this.audio = new Audio();
+    this.clock = new UnseenClock();
+    this.clock.listeners.push((hidden) => this.audio.seen(!hidden));
     this.source = document.createElement('canvas');  // the frame at its own size
     this.pending = null;      // the latest frame, not yet drawn if fresh
     this.fresh = false;
@@ -104,11 +123,14 @@ class Page {
     this.hopWake = null;
     addEventListener('resize', () => this.fit());
     document.addEventListener('fullscreenchange', () => this.fit());
-    document.getElementById('fullscreen').addEventListener('click', () => this.toggleFullscreen());
+    for (const button of document.querySelectorAll('.fullscreen'))
+      button.addEventListener('click', () => this.toggleFullscreen());
     addEventListener('keydown', (e) => {
-      if (e.code === 'KeyF' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat)
+      if (e.code === 'KeyF' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && !e.repeat && this.focus.hasKeys())
         this.toggleFullscreen();
     });
+    this.focus = new GameFocus(this.box, document.getElementById('hint'));
+    this.start = null;  // on the start and play-again screens: begins the game
     this.fit();
   }
 
@@ -130,10 +152,16 @@ class Page {
   // The game's waits: setTimeout for the bulk (it may fire a millisecond or so
   // late, and no sooner than 4 ms once nested), then for a precise wake message
   // hops, which are not clamped, for the last stretch.
+  // The deadlines are on the page's clock, which stops while the tab is hidden:
+  // a wake due then waits until the tab is seen.
   sleepUntil(deadline, precise, wake) {
-    const left = deadline - performance.now();
+    if (this.clock.hidden) {
+      this.clock.whenSeen(() => this.sleepUntil(deadline, precise, wake));
+      return;
+    }
+    const left = deadline - this.clock.now();
     if (!precise) {
-      setTimeout(wake, Math.max(0, left));
+      setTimeout(() => this.clock.whenSeen(wake), Math.max(0, left));
       return;
     }
     if (left > 4 + this.hopMs) {
@@ -146,7 +174,11 @@ class Page {
   }
 
   hopped() {
-    if (performance.now() < this.hopDeadline) {
+    if (this.clock.hidden) {
+      this.clock.whenSeen(() => this.hop.port2.postMessage(0));
+      return;
+    }
+    if (this.clock.now() < this.hopDeadline) {
       this.hop.port2.postMessage(0);
       return;
     }
@@ -160,20 +192,34 @@ class Page {
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
+    // A key starts only while the game's area has the keys, the tab is seen and
+    // no Ctrl, Alt or Meta is held (Ctrl+T, Alt+Tab are for the browser).
     const go = (e) => {
-      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF'))
+      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF' || e.ctrlKey || e.altKey || e.metaKey
+                                   || document.hidden || !this.focus.hasKeys()))
         return;
-      removeEventListener('keydown', go, true);
-      this.overlay.removeEventListener('click', go);
-      this.gestureAt = performance.now();
-      this.audio.start().then(() => {
-        this.overlay.hidden = true;
-        this.setState('playing');
-        wake();
-      }, (error) => console.error('cannot start the audio: ' + error));
+      begin();
     };
+    const begin = () => {
+      removeEventListener('keydown', go, true);
+      this.overlay.removeEventListener('click', begin);
+      this.start = null;
+      this.gestureAt = performance.now();
+      this.focus.take();
+      // The text screen and the fade are silent: the game starts now, the speaker when its context runs.
+      this.audio.start().catch((error) => console.error('cannot start the audio: ' + error));
+      this.overlay.hidden = true;
+      this.setState('playing');
+      setTimeout(wake);  // after this event: the game's own keyboard must not see the key that started it
+    };
+    this.start = begin;
     addEventListener('keydown', go, true);
-    this.overlay.addEventListener('click', go);
+    this.overlay.addEventListener('click', begin);
+  }
+
+  // One press of a game key from touch or a gamepad, as the keyboard gives it.
+  press(name) {
+    if (this.state === 'playing') Module._web_pc_press(gameKeys[name]);
   }
 
   // The game's frames: the retraces it waited for in the 320x200 mode (the fades wait for them too).
@@ -229,11 +275,16 @@ class Page {
   // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
   // multiple of its size, and the browser fits that smoothly (bilinear, as the
   // desktop's GL does) to the canvas's 4:3 box on the page, off the main thread.
+  // From 2x up the multiple is the largest that fits, and the fit enlarges a
+  // little; below 2x (a small window, the text screen's 640x400) it is the
+  // smallest at or above the box, and the fit shrinks it, so edges stay crisp.
   paint() {
     if (!this.framesDrawn.length) return;
     const ratio = window.devicePixelRatio || 1;
     const w = parseFloat(this.canvas.style.width) * ratio, h = parseFloat(this.canvas.style.height) * ratio;
-    const k = Math.max(1, Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height)));
+    let k = Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height));
+    if (k < 2) k = Math.max(Math.ceil(w / this.source.width), Math.ceil(h / this.source.height));
+    k = Math.max(1, k);
     if (this.canvas.width !== this.source.width * k || this.canvas.height !== this.source.height * k) {
       this.canvas.width = this.source.width * k;
       this.canvas.height = this.source.height * k;
@@ -250,28 +301,24 @@ class Page {
       this.box.requestFullscreen().catch(() => {});
   }
 
-  async loadData() {
-    Module.FS.mkdir('/data');
-    for (const name of dataFiles) {
-      const response = await fetch(name);
-      if (!response.ok)
-        throw new Error('cannot read ' + name + ' (' + response.status + ')');
-      Module.FS.writeFile('/data/' + name, new Uint8Array(await response.arrayBuffer()));
-    }
+  failed(message) {
+    this.overlay.textContent = message;
+    this.setState('failed');
+    console.error(message);
   }
 }
 
 var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
-  preRun: [() => {
-    Module.addRunDependency('data');
-    Module.page.loadData().then(() => Module.removeRunDependency('data'), (error) => {
-      Module.page.overlay.textContent = error.message;
-      Module.page.setState('failed');
-      console.error(error.message);
-    });
-  }],
 };
 Module.page = new Page();
 var snake = Module.page;  // for the tests and the benchmark
+loadSite(Module, (text) => { Module.page.overlay.textContent = text; }).catch((error) => Module.page.failed(error.message));
+new TouchInput(Module.page);
+new GamepadInput(Module.page);
+// A site that loaded whole is kept for offline play.
+Module.page.when('ready').then(() => {
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
+});

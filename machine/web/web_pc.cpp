@@ -35,6 +35,13 @@ struct LockKeys {
 };
 LockKeys locks;
 
+// The PC the page's other inputs press keys on, while a game runs.
+WebPc* playing = nullptr;
+
+// The game's keys come from the game's area (#box) alone: keys typed while
+// another control has the focus are that control's.
+constexpr const char* game_area = "#box";
+
 Modifiers modifiers_of(const EmscriptenKeyboardEvent& e)
 {
     Modifiers m;
@@ -103,7 +110,7 @@ void put_rgba(std::uint8_t* out, std::uint32_t argb)
 
 }  // namespace
 
-std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6)); }
+std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : options_(std::move(options)),
@@ -119,18 +126,19 @@ WebPc::WebPc(Options options)
     picture_.text.write(options_.command_line);
     picture_.text.write("\n");
 
-    audio_ = std::make_unique<WebAudio>(now_ns());
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_up);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_blur);
+    emscripten_set_keydown_callback(game_area, this, EM_TRUE, on_key_down);
+    emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
+    emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
+    playing = this;
     publish();
 }
 
 WebPc::~WebPc()
 {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    playing = nullptr;
+    emscripten_set_keydown_callback(game_area, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(game_area, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(game_area, nullptr, EM_TRUE, nullptr);
     speaker_off();
 }
 
@@ -153,6 +161,12 @@ void WebPc::key_up(KeyUsage key, Modifiers mods)
 }
 
 void WebPc::focus_lost() { typematic_.release_all(); }
+
+void WebPc::press(KeyUsage key)
+{
+    if (auto stroke = pc_keystroke(key, Modifiers{}))
+        buffer_.push(*stroke);  // no typematic: a held touch or button does not repeat
+}
 
 std::int64_t WebPc::game_now() const { return clock_.game_now(now_ns()); }
 
@@ -189,7 +203,10 @@ void WebPc::wait_until(std::int64_t deadline_ns)
 {
     for (;;) {
         std::int64_t now = now_ns();
-        audio_->pump(now);
+        if (!audio_ && page_audio_ready())
+            audio_ = std::make_unique<WebAudio>(now);
+        if (audio_)
+            audio_->pump(now);
         typematic_.run_due(now, [this](int key) {
             if (auto stroke = pc_keystroke(static_cast<KeyUsage>(key), mods_))
                 buffer_.push(*stroke);
@@ -278,8 +295,25 @@ void WebPc::write_text(std::string_view text)
 
 std::unique_ptr<DataFile> WebPc::open_data_file(const char* name) { return open_file(options_.data_dir + "/" + name); }
 
-void WebPc::speaker_on(unsigned divisor) { audio_->change(game_now(), divisor); }
+// Before the audio context runs the speaker is not heard (the text screen and the fade never sound it).
+void WebPc::speaker_on(unsigned divisor)
+{
+    if (audio_)
+        audio_->change(game_now(), divisor);
+}
 
-void WebPc::speaker_off() { audio_->change(game_now(), 0); }
+void WebPc::speaker_off()
+{
+    if (audio_)
+        audio_->change(game_now(), 0);
+}
 
 }  // namespace machine::web
+
+// The page's touch and gamepad code: one press of the key at this USB usage (q,
+// the key right of P, Esc); nothing while no game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
+{
+    if (machine::web::playing)
+        machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
+}

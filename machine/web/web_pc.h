@@ -21,7 +21,7 @@ namespace machine::web {
 
 class WebAudio;
 
-// Nanoseconds on performance.now().
+// Nanoseconds on the page's clock (performance.now() less the time hidden).
 std::int64_t now_ns();
 
 class WebPc final : public Pc {
@@ -40,6 +40,10 @@ public:
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
     void key_up(KeyUsage key, Modifiers mods);
     void focus_lost();
+
+    // A press and release of a key from another of the page's inputs (touch, a
+    // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
+    void press(KeyUsage key);
 
     // --- the machine ---
     void set_mode(int mode) override;
@@ -78,7 +82,7 @@ private:
     KeyboardBuffer buffer_;
     Typematic typematic_;
     Modifiers mods_{};
-    std::unique_ptr<WebAudio> audio_;
+    std::unique_ptr<WebAudio> audio_;  // from when the page's audio context runs
 };
 
 }  // namespace machine::web
