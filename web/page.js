@@ -193,9 +193,10 @@ class Page {
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
     // A key starts only while the game's area has the keys, the tab is seen and
-    // no Ctrl, Alt or Meta is held (Ctrl+T, Alt+Tab are for the browser).
+    // no Ctrl, Alt or Meta is held (Ctrl+T, Alt+Tab are for the browser); Tab
+    // moves the focus on and F is full screen.
     const go = (e) => {
-      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF' || e.ctrlKey || e.altKey || e.metaKey
+      if (e.type === 'keydown' && (e.repeat || e.code === 'KeyF' || e.code === 'Tab' || e.ctrlKey || e.altKey || e.metaKey
                                    || document.hidden || !this.focus.hasKeys()))
         return;
       begin();
@@ -298,7 +299,8 @@ class Page {
     if (document.fullscreenElement)
       document.exitFullscreen();
     else
-      this.box.requestFullscreen().catch(() => {});
+      // on a touch screen the whole page, so that its Esc and full screen buttons stay beside the picture
+      (document.body.classList.contains('touch') ? document.documentElement : this.box).requestFullscreen().catch(() => {});
   }
 
   failed(message) {
