@@ -9,30 +9,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "machine/common/data_file.h"
+
 namespace app {
 
 namespace {
 
-std::string kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
-std::string not_regular(mode_t mode)
-{
-    std::string kind = kind_of(mode);
-    return "it is " + (kind.starts_with("not ") ? kind.substr(4) : kind + ", not a regular file");
-}
+std::string not_regular(mode_t mode) { return std::string("it is ") + machine::kind_of(mode) + ", not a regular file"; }
 
 bool holds_either(const std::filesystem::path& dir)
 {

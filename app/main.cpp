@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     options.command_line = command_line(argc, argv);
     options.data_dir = data.dir;
     options.fullscreen = parsed.fullscreen;
-    if (const char* log = std::getenv("SNAKE_FRAME_LOG"))
+    if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
         options.frame_log = log;
 
     std::unique_ptr<machine::sdl::SdlPc> pc;

@@ -23,15 +23,16 @@
 //   antal         count                         gammal        old
 //   textfil       the picture file              banfil        the level file
 //   bokstav       letter (a level byte)         tempx/y       scratch cell
+//   banrad        a level row (bana + rad)      iremsan       "in the strip" (remsa)
 #pragma once
 
+#include "game/layout.h"
 #include "graphics/cells.h"
 #include "machine/pc.h"
 
 namespace game {
 
-inline constexpr i16 startx = 8, starty = 104;  // the start cell, column 1, row 13
-inline constexpr i16 ringsize = 100;            // slots of minnex/minney; lengd stops at 99
+inline constexpr i16 ringsize = 100;  // slots of minnex/minney; lengd stops at 99
 
 struct spel {
     i16 bryt = 0;   // quit flag

@@ -1,5 +1,7 @@
 #include "boards.h"
 
+#include "tools/pcx_writer.h"
+
 namespace boards {
 
 Picture::Picture()
@@ -23,40 +25,13 @@ void Picture::fill_cell(int x, int y, unsigned char c)
 
 void Picture::sprite(int k, unsigned char c) { fill_cell(8 * k, 0, c); }
 
-std::vector<unsigned char> header()
-{
-    std::vector<unsigned char> h(128, 0);
-    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
-    h[8] = 319 & 255, h[9] = 319 >> 8, h[10] = 199, h[11] = 0;
-    h[65] = 1, h[66] = 320 & 255, h[67] = 320 >> 8;
-    return h;
-}
-
-std::vector<unsigned char> encode(const unsigned char* pixels, std::size_t n)
-{
-    std::vector<unsigned char> out;
-    for (std::size_t i = 0; i < n;) {
-        std::size_t run = 1;
-        while (i + run < n && run < 63 && pixels[i + run] == pixels[i])
-            ++run;
-        if (run > 1 || pixels[i] >= 192)
-            out.push_back(static_cast<unsigned char>(192 + run));
-        out.push_back(pixels[i]);
-        i += run;
-    }
-    return out;
-}
-
 std::vector<unsigned char> Picture::pcx() const
 {
-    std::vector<unsigned char> out = header();
-    for (int y = 0; y < 200; ++y) {
-        auto row = encode(&pixels[static_cast<std::size_t>(y * 320)], 320);
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    out.push_back(12);
-    out.insert(out.end(), palette.begin(), palette.end());
-    return out;
+    picture::Image image;
+    image.pixels = pixels;
+    for (std::size_t i = 0; i < image.palette.size(); ++i)
+        image.palette[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    return picture::write_pcx(image);
 }
 
 std::vector<unsigned char> level(const std::vector<std::string>& rows, const char* line_end)

@@ -26,14 +26,8 @@ struct Picture {
     void set(int x, int y, unsigned char c) { pixels[static_cast<std::size_t>(y * 320 + x)] = c; }
     void fill_cell(int x, int y, unsigned char c);  // all 64 pixels of cell (x, y)
     void sprite(int k, unsigned char c);            // sprite k of the strip in one colour
-    std::vector<unsigned char> pcx() const;         // header, codes, 12, palette
+    std::vector<unsigned char> pcx() const;         // as the picture maker writes it
 };
-
-// The RLE codes of a row of pixels, as a standard encoder writes them.
-std::vector<unsigned char> encode(const unsigned char* pixels, std::size_t n);
-
-// A 128-byte header for 320x200x8.
-std::vector<unsigned char> header();
 
 // Level text: rows of 40 characters, each ended with CR LF.
 std::vector<unsigned char> level(const std::vector<std::string>& rows, const char* line_end = "\r\n");

@@ -17,8 +17,6 @@ namespace fixture {
 
 // The board builders, shared with the benchmark, under the fixture's names.
 using boards::bordered;
-using boards::encode;
-using boards::header;
 using boards::install;
 using boards::level;
 using boards::open_level;

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "graphics/pcx.h"
+#include "tools/pcx_writer.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ using Bytes = std::vector<unsigned char>;
 // Header, then the given codes, then the rest of the file.
 Bytes file(const Bytes& codes, const Bytes& rest = {})
 {
-    Bytes out = fixture::header();
+    const auto h = picture::header();
+    Bytes out(h.begin(), h.end());
     out.insert(out.end(), codes.begin(), codes.end());
     out.insert(out.end(), rest.begin(), rest.end());
     return out;

@@ -108,7 +108,7 @@ const Replay replays[] = {
 
 TEST(Replay, WholeGamesMatchTheirSummariesOnFile)
 {
-    const std::filesystem::path dir = std::filesystem::path(SNAKE_SOURCE_DIR) / "tests" / "golden";
+    const std::filesystem::path dir = std::filesystem::path(PENGORM_SOURCE_DIR) / "tests" / "golden";
     for (const auto& r : replays) {
         const std::string got = summary(r);
         EXPECT_EQ(got, summary(r)) << r.name << ": a replay must give the same game twice";

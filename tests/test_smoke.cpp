@@ -15,7 +15,7 @@ TEST(ShippedData, WholeGamesRunFromTheFadeToTheOrangeScoreLine)
     int eaten = 0;
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         HeadlessPc pc(seed);
-        pc.use_directory(SNAKE_BUILD_DATA_DIR);
+        pc.use_directory(PENGORM_BUILD_DATA_DIR);
         bot::Player player(pc);
         pc.on_retrace([&](const HeadlessPc& m) { player.look(m); });
         game::run(pc);

@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 
+#include "game/layout.h"
 #include "machine/common/data_file.h"
 #include "tools/board.h"
 
@@ -12,7 +13,7 @@ namespace check {
 
 namespace {
 
-constexpr int start_x = 8, start_y = 104;  // the head starts here, heading right
+constexpr int start_x = game::startx, start_y = game::starty;
 
 bool deadly(int c) { return dodlig(static_cast<u8>(c)); }
 bool money(int c) { return pengfarg(static_cast<u8>(c)); }
@@ -165,7 +166,7 @@ void check_sprites(const picture::Board& board, std::vector<Problem>& out)
 void check_board(const picture::Board& board, std::span<const std::uint8_t> level, std::vector<Problem>& out)
 {
     auto wall = [&](int x, int y) {
-        const std::size_t at = static_cast<std::size_t>(42 * (y / 8) + x / 8);
+        const std::size_t at = static_cast<std::size_t>(game::banrad * (y / 8) + x / 8);
         return at < level.size() && level[at] == '1';
     };
 
@@ -191,7 +192,7 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
     std::vector<std::pair<int, int>> stray_deadly, stray_money;
     for (int y = 0; y < 200; y += 8)
         for (int x = 0; x < 320; x += 8) {
-            if (wall(x, y) || (y == 0 && x < 64))
+            if (wall(x, y) || game::iremsan(static_cast<i16>(x), static_cast<i16>(y)))
                 continue;
             const int c = board.probe(x, y);
             if (deadly(c))
@@ -248,16 +249,6 @@ void check_board(const picture::Board& board, std::span<const std::uint8_t> leve
 constexpr std::size_t picture_cap = 128 + 2 * 64000 + 1 + 768;
 constexpr std::size_t level_cap = 65536;
 
-const char* kind_of(mode_t mode)
-{
-    return S_ISDIR(mode)    ? "a directory"
-           : S_ISCHR(mode)  ? "a character device"
-           : S_ISBLK(mode)  ? "a block device"
-           : S_ISFIFO(mode) ? "a FIFO (named pipe)"
-           : S_ISSOCK(mode) ? "a socket"
-                            : "not a plain file";
-}
-
 struct Loaded {
     std::optional<std::vector<std::uint8_t>> bytes;  // nullopt: not read, for `trouble`
     std::optional<Problem> trouble;
@@ -270,8 +261,8 @@ Loaded load(const std::filesystem::path& path, const char* what, std::size_t cap
     const std::string name = path.string() + " (" + what + ")";
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return {std::nullopt, Problem{Fault::missing_file,
-                                      name + " is " + kind_of(st.st_mode) + ", not a file: the game refuses it"}};
+        return {std::nullopt, Problem{Fault::missing_file, name + " is " + machine::kind_of(st.st_mode) +
+                                                               ", not a regular file: the game refuses it"}};
     auto file = machine::open_file(path);
     if (!file)
         return {std::nullopt, Problem{Fault::missing_file, name + " cannot be read"}};

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "game/layout.h"
+
 namespace picture {
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 using Walls = std::array<std::array<bool, 40>, 25>;
 
 bool is_centre(int x, int y) { return x % 8 == 4 && y % 8 == 4; }
+
+bool in_strip(int x, int y) { return game::iremsan(static_cast<i16>(x), static_cast<i16>(y)); }
 
 bool wall_at(const Walls& walls, int x, int y)
 {
@@ -38,7 +42,7 @@ void bevel(Image& image, std::uint8_t lit, std::uint8_t dark, int permille, cons
 {
     for (int cy = 0; cy < height; cy += 8)
         for (int cx = 0; cx < width; cx += 8) {
-            if (static_cast<int>(random() % 1000) >= permille || wall_at(walls, cx, cy) || (cy == 0 && cx < 64))
+            if (static_cast<int>(random() % 1000) >= permille || wall_at(walls, cx, cy) || in_strip(cx, cy))
                 continue;
             for (int i = 0; i < 8; ++i) {
                 image.at(cx + i, cy) = image.at(cx, cy + i) = lit;
@@ -74,7 +78,7 @@ void scatter(Image& image, std::vector<bool>& taken, const Art& decal, int count
         const int x0 = cx + static_cast<int>(random() % static_cast<unsigned>(9 - decal.width()));
         const int y0 = cy + static_cast<int>(random() % static_cast<unsigned>(9 - decal.height()));
         const std::size_t cell = static_cast<std::size_t>(cy / 8 * 40 + cx / 8);
-        if (taken[cell] || wall_at(walls, cx, cy) || (cy == 0 && cx < 64) || (by_walls && !next_to_wall(walls, cx, cy)))
+        if (taken[cell] || wall_at(walls, cx, cy) || in_strip(cx, cy) || (by_walls && !next_to_wall(walls, cx, cy)))
             continue;
         bool fits = true;
         for (int j = 0; j < decal.height(); ++j)
@@ -137,7 +141,7 @@ Walls wall_cells(std::span<const std::uint8_t> level)
     Walls walls{};
     for (std::size_t r = 0; r < 25; ++r)
         for (std::size_t c = 0; c < 40; ++c) {
-            const std::size_t at = 42 * r + c;
+            const std::size_t at = game::banrad * r + c;
             walls[r][c] = at < level.size() && level[at] == '1';
         }
     return walls;
@@ -154,7 +158,7 @@ Image compose(const Palette& palette, const ArtFile& sprites, const ArtFile& bac
         run_rule(image, taken, background, rule, walls);
         for (int y = 4; y < height; y += 8)
             for (int x = 4; x < width; x += 8)
-                if (image.at(x, y) != 0 && !(y < 8 && x < 64))
+                if (image.at(x, y) != 0 && !in_strip(x, y))
                     background.fail(rule.line, "this rule puts colour " + std::to_string(image.at(x, y)) +
                                                    " at the centre of the cell at column " + std::to_string(x / 8) +
                                                    ", row " + std::to_string(y / 8) +

@@ -17,7 +17,7 @@ inline constexpr std::array<const char*, 8> strip_names = {"wall",    "segment",
                                                            "slime-2", "coin-0",  "coin-1",  "coin-2"};
 
 // Where the level puts walls, read by position as the game reads it: the cell
-// byte of column c, row r is byte 42 r + c.
+// byte of column c, row r is byte game::banrad * r + c.
 std::array<std::array<bool, 40>, 25> wall_cells(std::span<const std::uint8_t> level);
 
 // The background rules, in order. Every detail lies inside one cell, because

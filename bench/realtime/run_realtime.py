@@ -162,7 +162,7 @@ def main():
     parser.add_argument("--keys", type=int, default=200, help="how many turn keys to time")
     parser.add_argument("--snake", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
     args = parser.parse_args()
-    os.environ["SNAKE_BIN"] = args.snake
+    os.environ["PENGORM_BIN"] = args.snake
 
     work = tempfile.mkdtemp(prefix="snake-bench-")
     frame_log = os.path.join(work, "frames.txt")
@@ -170,7 +170,7 @@ def main():
     with h.Xvfb() as x:
         screen = h.Screen(x.name)
         with h.Game(board(), display=x.name, audio_file=recording,
-                    extra_env={"SNAKE_FRAME_LOG": frame_log}) as game:
+                    extra_env={"PENGORM_FRAME_LOG": frame_log}) as game:
             window = screen.find_window()
             time.sleep(2.0)  # the fade, the loading, the first frames
             wall0, cpu0, x0 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)

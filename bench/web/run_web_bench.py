@@ -86,7 +86,7 @@ def main():
     parser.add_argument("--window", default="1024x768", help="the browser's window, WIDTHxHEIGHT")
     parser.add_argument("--shot", help="also save a PNG of the whole page in play, on the site's own data")
     args = parser.parse_args()
-    os.environ["SNAKE_SITE"] = args.site
+    os.environ["PENGORM_SITE"] = args.site
 
     size = sum(os.path.getsize(os.path.join(args.site, n)) for n in os.listdir(args.site))
     if args.shot:

@@ -2,6 +2,8 @@
 // bytes a test gave in memory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -9,6 +11,9 @@
 #include "machine/files.h"
 
 namespace machine {
+
+// What a file that is no regular file is, for a message: "a directory", "a FIFO", ...
+const char* kind_of(mode_t mode);
 
 // Opens `path` for reading, or nullptr. The file is read as the stream asks for
 // bytes, never whole; a read error ends it as the end of the file would.

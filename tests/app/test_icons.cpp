@@ -74,9 +74,9 @@ TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
 class Icons : public testing::Test {
 protected:
     picture::Palette palette =
-        picture::parse_palette(picture::read_text(SNAKE_SOURCE_DIR "/data/palette.txt"), "palette.txt");
+        picture::parse_palette(picture::read_text(PENGORM_SOURCE_DIR "/data/palette.txt"), "palette.txt");
     picture::ArtFile sprites =
-        picture::parse_art(picture::read_text(SNAKE_SOURCE_DIR "/data/sprites.txt"), "sprites.txt");
+        picture::parse_art(picture::read_text(PENGORM_SOURCE_DIR "/data/sprites.txt"), "sprites.txt");
 
     // The icon's pixel against the sprite's pixel it scales, through the palette; the floor transparent.
     void expect_cell(const std::vector<std::uint8_t>& icon, int size, int scale, int cx, int cy, const char* sprite)

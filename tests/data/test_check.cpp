@@ -25,7 +25,7 @@ std::string listed(const std::vector<check::Problem>& problems)
 
 TEST(CheckShippedData, FindsNothingWrong)
 {
-    const auto problems = check::check_directory(SNAKE_DATA_DIR);
+    const auto problems = check::check_directory(PENGORM_DATA_DIR);
     EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 void copy_shipped(const fs::path& dir)
 {
-    fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel01.dat", dir / "tovkel01.dat");
-    fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel02.dat", dir / "tovkel02.dat");
+    fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel01.dat", dir / "tovkel01.dat");
+    fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel02.dat", dir / "tovkel02.dat");
 }
 
 TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
@@ -30,21 +30,21 @@ TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
         const char* says;
     } cases[] = {
         {"a symlink to /dev/zero", "tovkel01.dat", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-         check::Fault::missing_file, "is a character device, not a file"},
+         check::Fault::missing_file, "is a character device, not a regular file"},
         {"a FIFO", "tovkel02.dat", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         check::Fault::missing_file, "is a FIFO (named pipe), not a file"},
+         check::Fault::missing_file, "is a FIFO, not a regular file"},
         {"a directory", "tovkel01.dat", [](const fs::path& p) { fs::create_directory(p); }, check::Fault::missing_file,
-         "is a directory, not a file"},
+         "is a directory, not a regular file"},
         {"a dangling symlink", "tovkel02.dat", [](const fs::path& p) { fs::create_symlink(p.string() + ".gone", p); },
          check::Fault::missing_file, "cannot be read"},
         {"a 1 GiB sparse picture", "tovkel01.dat",
          [](const fs::path& p) {
-             fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel01.dat", p), fs::resize_file(p, 1 << 30);
+             fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel01.dat", p), fs::resize_file(p, 1 << 30);
          },
          check::Fault::picture_layout, "holds more than 128897 bytes"},
         {"a 1 GiB sparse level", "tovkel02.dat",
          [](const fs::path& p) {
-             fs::copy_file(fs::path(SNAKE_DATA_DIR) / "tovkel02.dat", p), fs::resize_file(p, 1 << 30);
+             fs::copy_file(fs::path(PENGORM_DATA_DIR) / "tovkel02.dat", p), fs::resize_file(p, 1 << 30);
          },
          check::Fault::level_line, "holds more than 65536 bytes, where the game reads 1050"},
     };

@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::filesystem::path sources = SNAKE_SOURCE_DIR "/data";
-const std::filesystem::path built = SNAKE_DATA_DIR;
+const std::filesystem::path sources = PENGORM_SOURCE_DIR "/data";
+const std::filesystem::path built = PENGORM_DATA_DIR;
 
 picture::Image intended()
 {

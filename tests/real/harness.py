@@ -126,7 +126,7 @@ def with_leak_detection(env):
 
 
 def snake_binary():
-    return os.environ.get("SNAKE_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
+    return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
 
 class Game:
@@ -153,7 +153,7 @@ class Game:
             env["SDL_AUDIODRIVER"] = "dummy"
         with_leak_detection(env)
         if self.frame_log:
-            env["SNAKE_FRAME_LOG"] = self.frame_log
+            env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,

@@ -319,7 +319,7 @@ int main(int argc, char** argv)
     std::uint64_t first = 1;
     long one = -1;
     int jobs = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    std::string data_dir = SNAKE_BUILD_DATA_DIR;
+    std::string data_dir = PENGORM_BUILD_DATA_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;

@@ -14,11 +14,11 @@ import urllib.request
 
 import websocket
 
-CHROMIUM = os.environ.get("SNAKE_CHROMIUM", "/usr/bin/chromium")
+CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
 
 
 def site_dir():
-    return os.environ.get("SNAKE_SITE") or os.path.join(os.path.dirname(__file__), "../../build-web/site")
+    return os.environ.get("PENGORM_SITE") or os.path.join(os.path.dirname(__file__), "../../build-web/site")
 
 
 def free_port():
