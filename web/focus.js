@@ -3,6 +3,7 @@
 // them, another window has them) the page says "click to play". The page's
 // buttons never take the focus from a click, so Space or Enter never does two things.
 'use strict';
+/* exported GameFocus */
 
 class GameFocus {
   constructor(area, hint) {
@@ -15,7 +16,11 @@ class GameFocus {
     addEventListener('focus', () => { this.windowFocused = true; this.update(); });
     for (const button of document.querySelectorAll('button')) {
       button.addEventListener('mousedown', (e) => e.preventDefault());
-      button.addEventListener('click', (e) => { if (e.detail > 0) this.take(); });  // a pointer's click, not Space on a Tab-focused button
+      // a pointer's click gives the keys back; Space on a button Tab moved to leaves them there
+      button.addEventListener('click', (e) => {
+        if (e.detail > 0)
+          this.take();
+      });
     }
     this.take();
   }

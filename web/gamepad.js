@@ -4,6 +4,7 @@
 // and plays again. Read at each animation frame (none while the tab is hidden);
 // pads come and go while the page runs.
 'use strict';
+/* exported GamepadInput */
 
 const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
 
@@ -25,9 +26,12 @@ class GamepadInput {
       const before = this.held.get(pad.index);
       const now = pad.buttons.map((b) => b.pressed);
       this.held.set(pad.index, now);
-      for (const [action, indices] of Object.entries(padButtons))
-        for (const i of indices)
-          if (now[i] && !(before && before[i])) this.pressed(action);
+      for (const [action, indices] of Object.entries(padButtons)) {
+        for (const i of indices) {
+          if (now[i] && !(before && before[i]))
+            this.pressed(action);
+        }
+      }
     }
     for (const index of this.held.keys())
       if (!present.has(index)) this.held.delete(index);  // unplugged

@@ -1,6 +1,7 @@
 // The site's files, fetched all at once: the module, its code, the picture and
 // the level, with the bytes so far of the total on the start screen meanwhile.
 'use strict';
+/* exported loadSite */
 
 const siteFiles = ['pengorm.wasm', 'pengorm.js', 'tovkel01.dat', 'tovkel02.dat'];
 const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
@@ -17,7 +18,7 @@ async function loadSite(module, say) {
   const sizes = responses.map((r) => Number(r.headers.get('Content-Length')) || 0);
   const total = sizes.every((n) => n > 0) ? sizes.reduce((a, n) => a + n, 0) : 0;  // 0: a server that does not say
   let got = 0;
-  const progress = () => say(total ? 'Loading… ' + kib(got) + ' of ' + kib(total) + ' KiB' : 'Loading… ' + kib(got) + ' KiB');
+  const progress = () => say('Loading… ' + kib(got) + (total ? ' of ' + kib(total) : '') + ' KiB');
   progress();
   const bodies = await Promise.all(responses.map(async (response) => {
     const reader = response.body.getReader();

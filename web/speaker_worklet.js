@@ -1,40 +1,35 @@
-// The speaker's output in the audio thread: plays each block the module posted
-// at the context frame it was rendered for, silence where none is (a block that
-// came late is dropped, not played late), and on request sends back what it played.
+// The speaker in the audio thread: the desktop's synthesiser (speaker_synth.wasm,
+// from machine/common/speaker_synth.cpp, handed over by the page as bytes) takes
+// each change the module posts, [context frame, divisor], and renders every quantum.
 class SpeakerOutput extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
-    this.blocks = [];
-    this.recording = false;
-    this.played = 0;  // the end of the last block played
-    this.late = 0;
+    const module = new WebAssembly.Module(options.processorOptions.synth);
+    this.synth = new WebAssembly.Instance(module, {}).exports;
+    if (this.synth._initialize)
+      this.synth._initialize();  // the module's static constructors
+    const at = this.synth.synth_start(sampleRate);
+    this.block = new Int16Array(this.synth.memory.buffer, at, this.synth.synth_block_size());
+    this.rendered = 0;  // the end of the last quantum rendered
+    this.late = 0;      // changes that came after their frame was rendered: sounded at once
     this.port.onmessage = (e) => {
-      if (e.data.record !== undefined) {
-        this.recording = e.data.record;
+      if (e.data === 'late') {
+        this.port.postMessage({late: this.late});
         return;
       }
-      this.late += Math.max(0, Math.min(this.played, e.data.first + e.data.samples.length) - e.data.first);
-      this.blocks.push(e.data);
+      const [frame, divisor] = e.data;
+      if (frame < this.rendered)
+        ++this.late;
+      this.synth.synth_post(frame, divisor);
     };
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    const first = currentFrame, end = first + out.length;
-    out.fill(0);
-    while (this.blocks.length) {
-      const block = this.blocks[0];
-      const blockEnd = block.first + block.samples.length;
-      const from = Math.max(block.first, first), to = Math.min(blockEnd, end);
-      for (let f = from; f < to; ++f)
-        out[f - first] = block.samples[f - block.first];
-      if (blockEnd > end)
-        break;
-      this.blocks.shift();
-    }
-    this.played = end;
-    if (this.recording)
-      this.port.postMessage({first: first, samples: out.slice(), late: this.late});
+    this.synth.synth_render(out.length, currentFrame);
+    for (let i = 0; i < out.length; ++i)
+      out[i] = this.block[i] / 32768;
+    this.rendered = currentFrame + out.length;
     return true;
   }
 }

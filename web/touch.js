@@ -3,6 +3,7 @@
 // right turn key; on the start and play-again screens a touch starts. A held
 // touch does not repeat, and the area neither scrolls nor zooms.
 'use strict';
+/* exported TouchInput */
 
 class TouchInput {
   constructor(page) {
@@ -12,7 +13,10 @@ class TouchInput {
     for (const type of ['touchmove', 'touchend', 'touchcancel'])
       area.addEventListener(type, (e) => { if (!e.target.closest('button')) e.preventDefault(); }, {passive: false});
     // Browsers let a page start sound at a touch's end, not its start.
-    area.addEventListener('touchend', () => { if (page.state === 'playing' && !page.audio.ready) page.audio.start().catch(() => {}); });
+    area.addEventListener('touchend', () => {
+      if (page.state === 'playing' && !page.speaker.ready)
+        page.speaker.start().catch(() => {});
+    });
     document.getElementById('esc').addEventListener('click', () => page.press('esc'));
     if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
       this.show();

@@ -2,6 +2,7 @@
 // hidden, so a hidden tab stops the game where it stood (no frames, no sound)
 // and, seen again, it goes on at the same frame as if no time had passed.
 'use strict';
+/* exported UnseenClock */
 
 class UnseenClock {
   constructor() {

@@ -11,9 +11,9 @@ extern "C" {
 double page_now();
 
 // Returns to the page's event loop until the time has come (an asynchronous
-// call: the module's stack is saved and restored around it). A precise wake
-// is on time to a fraction of a millisecond; any other may be a few late.
-void page_sleep_until(double deadline_ms, int precise);
+// call: the module's stack is saved and restored around it), as one timer task:
+// it may wake a millisecond or so late.
+void page_sleep_until(double deadline_ms);
 
 // Hands over a frame of width x height pixels (RGBA bytes), to be drawn whole
 // at the next animation frame; the latest one wins.
@@ -30,10 +30,11 @@ int page_audio_ready();
 double page_audio_rate();
 double page_audio_frames();
 
-// n samples for the worklet, the first to play at context frame `first`.
-void page_audio_post(double first, const float* samples, int n);
+// The speaker changes to divisor (0 is off) at context frame `at`; t_ms is the
+// change's stamp on the game's clock (the benchmark's audio latency).
+void page_speaker_change(double t_ms, double at, int divisor);
 
-// A speaker change stamped at t_ms, to sound at context frame `at` (the
-// benchmark's audio latency); late: it came after that frame was rendered.
-void page_speaker_change(double t_ms, double at, int late);
+// Whether a key press (KeyboardEvent.code and its modifiers) is the page's own,
+// which never reaches the game: the page keeps its keys in one table.
+int page_owns_key(const char* code, int shift, int ctrl, int alt, int meta);
 }

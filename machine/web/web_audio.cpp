@@ -2,54 +2,26 @@
 #include "machine/web/web_audio.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "machine/web/page.h"
 
 namespace machine::web {
 
-namespace {
-
-constexpr int max_block_per_second = 5;  // after a stall (a hidden tab) no more than 200 ms at once
-
-}  // namespace
-
-WebAudio::WebAudio(std::int64_t now_ns)
-    : rate_(static_cast<int>(page_audio_rate())), synth_(rate_), clock_(rate_, now_ns)
+WebAudio::WebAudio(std::int64_t now_ns) : clock_(static_cast<int>(page_audio_rate()), now_ns)
 {
-    clock_.on_block(static_cast<std::int64_t>(page_audio_frames()), now_ns);
-    rendered_ = static_cast<std::int64_t>(std::ceil(clock_.sample_at(now_ns + ahead_ns)));
-    last_posted_ = static_cast<double>(rendered_);
+    observe(now_ns);
+    last_posted_ = page_audio_frames();
 }
 
-void WebAudio::change(std::int64_t t_ns, unsigned divisor)
+void WebAudio::observe(std::int64_t now_ns) { clock_.on_block(static_cast<std::int64_t>(page_audio_frames()), now_ns); }
+
+void WebAudio::change(std::int64_t t_ns, std::int64_t now_ns, unsigned divisor)
 {
-    double at = clock_.sample_at(t_ns + lead_ns);
-    bool late = at < static_cast<double>(rendered_);  // the page counts these
-    if (late)
-        at = static_cast<double>(rendered_);
-    at = std::max(at, last_posted_);  // the speaker's changes stay in their order
+    observe(now_ns);
+    // The speaker's changes stay in their order; one that comes too late the worklet sounds at once.
+    double at = std::max(clock_.sample_at(t_ns + lead_ns), last_posted_);
     last_posted_ = at;
-    synth_.post_at(at, divisor);
-    page_speaker_change(static_cast<double>(t_ns) / 1e6, at, late ? 1 : 0);
-}
-
-void WebAudio::pump(std::int64_t now_ns)
-{
-    auto played = static_cast<std::int64_t>(page_audio_frames());
-    clock_.on_block(played, now_ns);
-    rendered_ = std::max(rendered_, played);  // what the context has passed is too late to send
-    auto target = static_cast<std::int64_t>(std::floor(clock_.sample_at(now_ns + ahead_ns)));
-    auto n = static_cast<int>(std::min<std::int64_t>(target - rendered_, rate_ / max_block_per_second));
-    if (n <= 0)
-        return;
-    pcm_.resize(static_cast<std::size_t>(n));
-    block_.resize(static_cast<std::size_t>(n));
-    synth_.render(pcm_.data(), n, rendered_);
-    std::transform(pcm_.begin(), pcm_.end(), block_.begin(),
-                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
-    page_audio_post(static_cast<double>(rendered_), block_.data(), n);
-    rendered_ += n;
+    page_speaker_change(static_cast<double>(t_ns) / 1e6, at, static_cast<int>(divisor));
 }
 
 }  // namespace machine::web

@@ -1,12 +1,10 @@
-// The speaker's way out of a browser tab: the desktop's synthesiser renders the
-// speaker's timeline on the module's thread, ahead of the audio context, and the
-// page's worklet plays each block at the context frame it was rendered for.
+// The speaker's way out of a browser tab: the module stamps each change on the
+// game's clock and posts it, as a context frame, to the page's worklet, which runs
+// the desktop's synthesiser (built for it as a wasm module of its own) on the audio thread.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "machine/common/speaker_synth.h"
 #include "machine/common/stream_clock.h"
 
 namespace machine::web {
@@ -14,30 +12,23 @@ namespace machine::web {
 class WebAudio {
 public:
     // From a change's stamp on the game's clock to its samples leaving the worklet.
-    static constexpr std::int64_t lead_ns = 40'000'000;
-    // How far ahead of real time the stream is rendered, at each wake-up (10 ms
-    // apart at most): enough for Chromium, which asks for about 10 ms at a time.
-    // The rest of the lead is for the game's clock, which may trail real time by
-    // what the page last overslept: its changes still come before their samples.
-    static constexpr std::int64_t ahead_ns = 30'000'000;
+    // Chromium renders about 10 ms at a time, so the worklet may be that far ahead
+    // of the context time the page reads; the rest is for the message's way there
+    // and for the game's clock, which may trail real time by what the page last overslept.
+    static constexpr std::int64_t lead_ns = 20'000'000;
 
     // Takes over the page's running audio context at host time now.
     explicit WebAudio(std::int64_t now_ns);
 
-    // The speaker changes at host time t; divisor 0 is off.
-    void change(std::int64_t t_ns, unsigned divisor);
+    // The speaker changes at game time t (host time now); divisor 0 is off.
+    void change(std::int64_t t_ns, std::int64_t now_ns, unsigned divisor);
 
-    // Renders the stream up to ahead_ns past now and hands it to the worklet.
-    void pump(std::int64_t now_ns);
+    // The context's position at host time now, for the mapping of game time to frames.
+    void observe(std::int64_t now_ns);
 
 private:
-    int rate_;
-    SpeakerSynth synth_;
     StreamClock clock_;
-    std::int64_t rendered_ = 0;  // the next context frame to render
     double last_posted_ = 0;
-    std::vector<std::int16_t> pcm_;
-    std::vector<float> block_;
 };
 
 }  // namespace machine::web

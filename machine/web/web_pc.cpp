@@ -21,7 +21,7 @@ namespace machine::web {
 namespace {
 
 constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t pump_ns = 5 * ms_ns;            // a wait feeds the audio at least this often
+constexpr std::int64_t key_poll_ns = 5 * ms_ns;        // getch looks for a key this often
 constexpr std::int64_t dac_show_ns = 15 * ms_ns;       // DAC changes during waits show at about 60 Hz
 constexpr std::int64_t edge_margin_ns = 200'000;       // a poll sleeps to this short of the next edge, then spins
 constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
@@ -54,16 +54,15 @@ Modifiers modifiers_of(const EmscriptenKeyboardEvent& e)
     return m;
 }
 
-// The page's own key: F toggles full screen there and never reaches the game.
-bool page_key(const EmscriptenKeyboardEvent& e, KeyUsage key)
+bool page_key(const EmscriptenKeyboardEvent& e)
 {
-    return key == KeyUsage::f && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
+    return page_owns_key(e.code, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey) != 0;
 }
 
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* self)
 {
     auto key = usage_of(e->code);
-    if (!key || page_key(*e, *key))
+    if (!key || page_key(*e))
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
         locks.altgr = true;
@@ -168,8 +167,6 @@ void WebPc::press(KeyUsage key)
         buffer_.push(*stroke);  // no typematic: a held touch or button does not repeat
 }
 
-std::int64_t WebPc::game_now() const { return clock_.game_now(now_ns()); }
-
 bool WebPc::cursor_on(std::int64_t now) const { return (now / blink_ns) % 2 == 0; }
 
 void WebPc::publish()
@@ -206,7 +203,7 @@ void WebPc::wait_until(std::int64_t deadline_ns)
         if (!audio_ && page_audio_ready())
             audio_ = std::make_unique<WebAudio>(now);
         if (audio_)
-            audio_->pump(now);
+            audio_->observe(now);
         typematic_.run_due(now, [this](int key) {
             if (auto stroke = pc_keystroke(static_cast<KeyUsage>(key), mods_))
                 buffer_.push(*stroke);
@@ -214,16 +211,14 @@ void WebPc::wait_until(std::int64_t deadline_ns)
         publish_if_due(now);
         if (now >= deadline_ns)
             return;
-        // The last stretch is one sleep: a precise wake hops through its final
-        // millisecond, and a short one would hop all the way.
-        std::int64_t next = deadline_ns - now <= 2 * pump_ns ? deadline_ns : now + pump_ns;
+        std::int64_t next = deadline_ns;
         if (dirty_)
             next = std::min(next, last_publish_ns_ + dac_show_ns);
         if (typematic_.next_ns() >= 0)
             next = std::min(next, typematic_.next_ns());
         if (picture_.mode != mode_graphics)
             next = std::min(next, (now / blink_ns + 1) * blink_ns);
-        page_sleep_until(static_cast<double>(next) / 1e6, next == deadline_ns ? 1 : 0);
+        page_sleep_until(static_cast<double>(next) / 1e6);
     }
 }
 
@@ -274,7 +269,7 @@ int WebPc::getch()
         int code = buffer_.take();
         if (code >= 0)
             return code;
-        wait_until(now_ns() + pump_ns);
+        wait_until(now_ns() + key_poll_ns);
     }
 }
 
@@ -298,15 +293,13 @@ std::unique_ptr<DataFile> WebPc::open_data_file(const char* name) { return open_
 // Before the audio context runs the speaker is not heard (the text screen and the fade never sound it).
 void WebPc::speaker_on(unsigned divisor)
 {
-    if (audio_)
-        audio_->change(game_now(), divisor);
+    if (!audio_)
+        return;
+    std::int64_t now = now_ns();
+    audio_->change(clock_.game_now(now), now, divisor);
 }
 
-void WebPc::speaker_off()
-{
-    if (audio_)
-        audio_->change(game_now(), 0);
-}
+void WebPc::speaker_off() { speaker_on(0); }
 
 }  // namespace machine::web
 

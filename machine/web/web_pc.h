@@ -63,8 +63,7 @@ protected:
     void speaker_off() override;
 
 private:
-    std::int64_t game_now() const;              // the game's clock: real time less what the page overslept
-    void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes, repeating keys, feeding the audio
+    void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and repeating keys
     void publish();
     void publish_if_due(std::int64_t now);
     bool cursor_on(std::int64_t now) const;

@@ -15,6 +15,7 @@ import urllib.request
 import websocket
 
 CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
+HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_hooks.js")  # window.snake
 
 
 def site_dir():
@@ -59,7 +60,8 @@ class Site:
 
 
 class Browser:
-    """Headless Chromium with a fresh profile and one page, spoken to over its socket."""
+    """Headless Chromium with a fresh profile and one page, spoken to over its socket; every
+    document it loads gets the test hooks (page_hooks.js) before its own scripts."""
 
     def __init__(self, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
@@ -90,6 +92,8 @@ class Browser:
         self.origin = None
         for domain in ("Runtime", "Log", "Page"):
             self.call(domain + ".enable")
+        with open(HOOKS) as f:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=f.read())
 
     def call(self, method, timeout=30, **params):
         """A protocol call's result; its events meanwhile are kept. Fails after `timeout` seconds."""

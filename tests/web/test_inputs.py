@@ -128,7 +128,7 @@ class Gamepad(PageCase):
                 self.js(self.PAD)
                 self.js("plug(0)")
                 self.js("push(0, %d)" % start)
-                self.assertEqual(self.js("snake.state"), "playing")
+                self.assertEqual(self.js("Module.page.state"), "playing")
                 self.js("push(0, %d)" % turn)  # during the fade: the first frame's turn
                 self.assertEqual(self.score(), SCORE + "1")
         # Back is Esc; the pad unplugged and another plugged in plays again
@@ -142,7 +142,7 @@ class Gamepad(PageCase):
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.js("unplug(0); plug(1); %s" % TWO_FRAMES)
         self.js("push(1, 9)")
-        self.assertEqual(self.js("snake.state"), "playing")
+        self.assertEqual(self.js("Module.page.state"), "playing")
 
 
 class Tab(PageCase):
@@ -203,7 +203,7 @@ class Tab(PageCase):
         self.js("document.getElementById('box').dispatchEvent(new KeyboardEvent('keydown', {code: 'Space', key: ' ', bubbles: true}))")
         show()
         self.js(TWO_FRAMES)
-        self.assertEqual(self.js("snake.state"), "ready")
+        self.assertEqual(self.js("Module.page.state"), "ready")
         self.browser.key(*b.KEYS["space"])
         self.assertEqual(self.js("snake.when('playing')"), "playing")
         self.browser.key(*b.KEYS["esc"])
@@ -227,7 +227,7 @@ class Focus(PageCase):
         self.browser.key(*b.KEYS["space"])
         self.assertTrue(self.js("window.change"))
         self.js(TWO_FRAMES)
-        self.assertEqual(self.js("snake.state"), "over")  # the Space was the button's alone
+        self.assertEqual(self.js("Module.page.state"), "over")  # the Space was the button's alone
         self.js("document.exitFullscreen()")
         self.browser.key("Tab", "Tab", None, 9)  # not trapped: on past the page's last control
         self.assertNotIn(self.js("document.activeElement.id"), ("box", "fullscreen"))
@@ -337,8 +337,8 @@ class Scaling(PageCase):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                           mobile=False)
         self.js(TWO_FRAMES)
-        source = self.js("[snake.source.width, snake.source.height]")
-        canvas = self.js("[snake.canvas.width, snake.canvas.height]")
+        source = self.js("[Module.page.source.width, Module.page.source.height]")
+        canvas = self.js("[Module.page.canvas.width, Module.page.canvas.height]")
         box = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                       " return [r.width, r.height]; })()")
         multiple = canvas[0] // source[0]
@@ -375,8 +375,8 @@ class Scaling(PageCase):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                           mobile=False)
         self.js(TWO_FRAMES)
-        source = self.js("[snake.source.width, snake.source.height]")
-        canvas = self.js("[snake.canvas.width, snake.canvas.height]")
+        source = self.js("[Module.page.source.width, Module.page.source.height]")
+        canvas = self.js("[Module.page.canvas.width, Module.page.canvas.height]")
         box = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                       " return [r.width, r.height]; })()")
         multiple = canvas[0] // source[0]
