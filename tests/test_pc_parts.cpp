@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/common/keymap.h"
+#include "machine/common/picture.h"
 #include "machine/common/retrace_watch.h"
 #include "machine/common/stream_clock.h"
 #include "machine/common/text_screen.h"
@@ -266,7 +267,7 @@ TEST(TextScreen, ColourSevenIsDacRegisterSevenAndLineGraphicsFillTheNinthDot)
     machine::Dac dac = machine::default_text_dac();
     dac[7] = {63, 31, 0};  // where the fade-in leaves it
     std::vector<std::uint32_t> px(machine::TextScreen::width * machine::TextScreen::height);
-    s.render(dac, false, px.data());
+    s.render(machine::colours_of(dac, machine::argb8888), false, px.data(), machine::TextScreen::width);
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * machine::TextScreen::width + x)]; };
     constexpr std::uint32_t orange = 0xFFFF7D00u, black = 0xFF000000u;  // (31 * 255 + 31) / 63 = 125
     int line_rows = 0;
@@ -286,7 +287,7 @@ TEST(TextScreen, TheCursorIsAnUnderlineInItsCellsColour)
     s.clear();
     machine::Dac dac = machine::default_text_dac();
     std::vector<std::uint32_t> px(machine::TextScreen::width * machine::TextScreen::height);
-    s.render(dac, true, px.data());
+    s.render(machine::colours_of(dac, machine::argb8888), true, px.data(), machine::TextScreen::width);
     EXPECT_EQ(px[13 * machine::TextScreen::width + 4], 0xFFAAAAAAu);  // grey (42, 42, 42)
     EXPECT_EQ(px[12 * machine::TextScreen::width + 4], 0xFF000000u);
 }

@@ -13,6 +13,9 @@ struct Rgb {
 
 using Dac = std::array<Rgb, 256>;
 
+// The DAC's registers as a host's 32-bit pixels (see picture.h).
+using Colours = std::array<std::uint32_t, 256>;
+
 // Mode 13h: the 16 text colours, 16 greys, 216 hues in 9 rings, 8 black (255 is black).
 const Dac& default_graphics_dac();
 

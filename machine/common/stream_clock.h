@@ -36,6 +36,13 @@ public:
         return anchor_sample_ + static_cast<double>(t_ns - anchor_ns_) * per_ns_;
     }
 
+    // Game thread: the host time at which stream position `sample` plays.
+    std::int64_t time_at(double sample) const
+    {
+        std::lock_guard lock(mutex_);
+        return anchor_ns_ + static_cast<std::int64_t>((sample - anchor_sample_) / per_ns_);
+    }
+
     static constexpr double gain = 0.02;  // of each block's error; ~0.5 s time constant at 10 ms blocks
 
 private:

@@ -59,11 +59,11 @@ void TextScreen::new_line()
     std::fill(cells_.end() - columns, cells_.end(), Cell{});
 }
 
-void TextScreen::render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) const
+void TextScreen::render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch) const
 {
     std::array<std::uint32_t, 16> colour{};
     for (std::size_t i = 0; i < colour.size(); ++i)
-        colour[i] = argb(dac[text_attribute_palette[i]]);
+        colour[i] = colours[text_attribute_palette[i]];
 
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -79,7 +79,7 @@ void TextScreen::render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) c
                     bits = 0xFF;
                 unsigned ninth = (line_graphics || (cursor_here && bits == 0xFF)) ? (bits & 1) : 0;
                 std::uint32_t* out =
-                    pixels + static_cast<std::ptrdiff_t>((r * cell_height + y) * width + c * cell_width);
+                    pixels + static_cast<std::ptrdiff_t>((r * cell_height + y) * pitch + c * cell_width);
                 for (int x = 0; x < 8; ++x)
                     out[x] = (bits & (0x80u >> x)) ? fg : bg;
                 out[8] = ninth ? fg : bg;

@@ -33,10 +33,10 @@ public:
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
 
-    // Draws the screen into width x height pixels of 0xAARRGGBB: each attribute
-    // colour goes through the attribute palette to the DAC. The cursor is an
-    // underline (rows 13-14 of its cell) in the colour of its cell's text.
-    void render(const Dac& dac, bool cursor_on, std::uint32_t* pixels) const;
+    // Draws the screen into width x height pixels, `pitch` pixels a row: each
+    // attribute colour goes through the attribute palette to the DAC's colour.
+    // The cursor is an underline (rows 13-14 of its cell) in its cell's text colour.
+    void render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch) const;
 
 private:
     void put(std::uint8_t ch);
@@ -45,12 +45,5 @@ private:
     std::array<Cell, columns * rows> cells_{};
     int row_ = 0, column_ = 0;
 };
-
-// A DAC entry as 0xFFRRGGBB, each 6-bit component widened as (c * 255 + 31) / 63.
-inline std::uint32_t argb(Rgb c)
-{
-    return 0xFF000000u | static_cast<std::uint32_t>(dac_to_8bit(c.r)) << 16 |
-           static_cast<std::uint32_t>(dac_to_8bit(c.g)) << 8 | dac_to_8bit(c.b);
-}
 
 }  // namespace machine

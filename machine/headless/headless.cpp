@@ -13,8 +13,10 @@ namespace {
 constexpr std::int64_t port_read_ns = 1000;  // an ISA bus read takes about a microsecond
 }
 
-HeadlessPc::HeadlessPc(std::uint32_t seed) : vram_(frame_buffer_size, 0), dac_(default_text_dac()), seed_(seed)
+HeadlessPc::HeadlessPc(std::uint32_t seed) : vram_(frame_buffer_size, 0), seed_(seed)
 {
+    picture_.dac = default_text_dac();
+    picture_.text.clear();
     gen_.seed(seed);
 }
 
@@ -44,21 +46,13 @@ void HeadlessPc::script_random(std::vector<int> values)
 
 void HeadlessPc::set_mode(int mode)
 {
-    mode_ = mode;
-    if (mode == mode_graphics) {
-        std::fill(vram_.begin(), vram_.end(), 0);
-        dac_ = default_graphics_dac();
-    } else {
-        dac_ = default_text_dac();
-    }
+    picture_.set_mode(mode, vram_.data());
     record({.time_ns = now_, .kind = Kind::mode, .mode = mode});
 }
 
 void HeadlessPc::set_dac(int reg, int red, int green, int blue)
 {
-    dac_[static_cast<std::size_t>(reg & 255)] = {static_cast<std::uint8_t>(red & 63),
-                                                 static_cast<std::uint8_t>(green & 63),
-                                                 static_cast<std::uint8_t>(blue & 63)};
+    picture_.set_dac(reg, red, green, blue);
     record({.time_ns = now_, .kind = Kind::dac, .reg = reg, .red = red, .green = green, .blue = blue});
 }
 
@@ -131,6 +125,7 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
+    picture_.text.write(text);
     record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }
 

@@ -13,6 +13,7 @@
 #include "machine/common/generator.h"
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/palette.h"
+#include "machine/common/picture.h"
 #include "machine/pc.h"
 
 namespace machine {
@@ -67,8 +68,9 @@ public:
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
     std::int64_t now_ns() const { return now_; }
-    int mode() const { return mode_; }
-    const Dac& dac() const { return dac_; }
+    int mode() const { return picture_.mode; }
+    const Dac& dac() const { return picture_.dac; }
+    const TextScreen& text_screen() const { return picture_.text; }  // what write_text left on it
     const unsigned char* screen() const { return vram_.data(); }
     unsigned char pixel(int x, int y) const { return vram_[static_cast<std::size_t>(y * 320 + x)]; }
     const std::string& console_text() const { return console_; }
@@ -108,8 +110,7 @@ private:
     }
 
     std::vector<unsigned char> vram_;
-    Dac dac_{};
-    int mode_ = mode_text;
+    Picture picture_{};  // the mode, the DAC and the text screen, by the rules the shipped PCs keep
     std::int64_t now_ = 0;
     bool logging_ = true;
     std::vector<Event> log_;

@@ -53,19 +53,17 @@ Audio::~Audio()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void Audio::change(std::int64_t t_ns, unsigned divisor)
+void Audio::play(const SpeakerChange& change)
+{
+    if (device_ != 0)
+        synth_->post_at(clock_->sample_at(change.at_ns), change.divisor);
+}
+
+std::int64_t Audio::earliest_ns() const
 {
     if (device_ == 0)
-        return;
-    double at = clock_->sample_at(t_ns + lead_ns_);
-    auto earliest = static_cast<double>(rendered_.load(std::memory_order_acquire));
-    if (at < earliest) {
-        late_.fetch_add(1, std::memory_order_relaxed);
-        at = earliest;
-    }
-    at = std::max(at, last_posted_);  // the speaker's changes stay in their order
-    last_posted_ = at;
-    synth_->post_at(at, divisor);
+        return 0;  // silent: no change is ever late
+    return clock_->time_at(static_cast<double>(rendered_.load(std::memory_order_acquire)));
 }
 
 void Audio::stop()

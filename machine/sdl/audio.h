@@ -1,6 +1,6 @@
 // The speaker's way out: an SDL audio device of 48 kHz mono signed 16-bit, fed
-// by the speaker synthesis. Each change of the speaker is stamped on the game's
-// clock and sounds at that time plus a fixed latency.
+// by the speaker synthesis. Each change of the speaker comes with the host time
+// it is to sound at (the real-time PC's timeline), which the stream clock maps to a sample.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "machine/common/realtime_pc.h"
 #include "machine/common/stream_clock.h"
 
 namespace machine {
@@ -30,18 +31,20 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // Game thread: the speaker changes at host time t; divisor 0 is off.
-    void change(std::int64_t t_ns, unsigned divisor);
+    // Game thread: a change of the speaker, and the timeline's figures for it:
+    // how far ahead of its stamp a change is to sound, and the earliest host time
+    // one can still sound at (what the device has not yet been handed).
+    void play(const SpeakerChange& change);
+    std::int64_t lead_ns() const { return lead_ns_; }
+    std::int64_t earliest_ns() const;
 
     // Silence at once (the program is being ended).
     void stop();
 
     bool open() const { return device_ != 0; }
 
-    // From a change's stamp to its sound leaving the device: the lead plus the
-    // device's block. Changes that came too late for the lead are counted.
+    // From a change's stamp to its sound leaving the device: the lead plus the device's block.
     double latency_ms() const;
-    long late_changes() const { return late_.load(); }
 
 private:
     static void fill(void* self, Uint8* stream, int bytes);
@@ -52,8 +55,6 @@ private:
     int device_block_ = block_samples;
     std::int64_t lead_ns_ = min_lead_ns;     // longer if the device insists on bigger blocks
     std::atomic<std::int64_t> rendered_{0};  // samples handed to the device so far
-    double last_posted_ = 0;
-    std::atomic<long> late_{0};
 };
 
 }  // namespace machine::sdl

@@ -1,17 +1,25 @@
 // The window on its own thread: it owns SDL's video, takes the window's and the
-// keyboard's events, repeats held keys, and draws the latest Picture, so neither
-// drawing nor the host's vsync ever stretches the game's timing.
+// keyboard's events into the real-time PC, and draws each picture handed over,
+// so neither drawing nor the host's vsync ever stretches the game's timing. It
+// sleeps until a picture or an event comes.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "machine/common/keyboard_buffer.h"
 #include "machine/common/picture.h"
+
+union SDL_Event;
+
+namespace machine {
+class RealtimePc;
+}
 
 namespace machine::sdl {
 
@@ -21,17 +29,15 @@ class Display {
 public:
     // Opens the window (titled `title`, in desktop full screen if asked) on a new
     // thread, already showing `first`; throws StartError when there is no display.
-    Display(std::string title, bool fullscreen, const Picture& first);
+    // Keys go to `pc`; wake() is called when the window is closed or Ctrl+C pressed.
+    Display(std::string title, bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Game thread: show this picture at the next drawing (the latest one wins).
+    // Game thread: show this picture at once (the latest one wins).
     void show(const Picture& picture);
 
-    // Game thread: the BIOS keyboard buffer the events fill.
-    bool key_waiting();
-    int take_code();                                          // -1 when nothing waits
     bool closed() const { return closed_.load(); }            // the window's close was asked for
     bool interrupted() const { return interrupted_.load(); }  // Ctrl+C or Ctrl+Break was pressed in it
 
@@ -39,8 +45,12 @@ public:
 
 private:
     void run(std::string title, bool fullscreen, const Picture& first);
-    void loop(Window& w, const Picture& first);
+    void loop(Window& w);
+    void handle_key(Window& window, const SDL_Event& e);
+    void wake_up();  // the display thread, out of its wait
 
+    RealtimePc& pc_;
+    std::function<void()> wake_game_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
@@ -53,12 +63,12 @@ private:
     std::string start_error_;
     std::string renderer_name_;
 
+    // Two pictures that change places: the game fills the pending one, the
+    // display thread draws the other.
     std::mutex picture_mutex_;
-    Picture pending_{};
+    std::unique_ptr<Picture> pending_ = std::make_unique<Picture>();
+    std::unique_ptr<Picture> drawn_ = std::make_unique<Picture>();
     bool fresh_ = false;
-
-    std::mutex keys_mutex_;
-    KeyboardBuffer buffer_;
 };
 
 }  // namespace machine::sdl

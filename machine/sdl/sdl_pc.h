@@ -1,21 +1,18 @@
-// The SDL PC: the desktop machine the game is played on. A window for both
-// video modes, the speaker on the sound card, the keyboard by physical key, and
-// the real clock, with waits that sleep instead of burning the CPU.
+// The SDL PC: the desktop machine the game is played on, a host under the
+// real-time PC. A window for both video modes, the speaker on the sound card,
+// the keyboard by physical key, and the real clock, with waits that sleep.
 #pragma once
 
+#include <semaphore.h>
+
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "machine/common/generator.h"
-#include "machine/pc.h"
-#include "machine/common/picture.h"
-#include "machine/common/game_clock.h"
+#include "machine/common/realtime_pc.h"
 
 namespace machine::sdl {
 
@@ -25,27 +22,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Thrown out of the game from whatever machine call it is in when the window is
-// closed or a signal asks the program to end: the break key of this PC. The
-// game holds nothing to release, so unwinding out of it is safe.
-class Halt : public std::exception {
-public:
-    explicit Halt(int signal) : signal_(signal) {}
-    int signal() const { return signal_; }  // 0: the window was closed; SIGINT also for Ctrl+C in it
-    const char* what() const noexcept override { return "the program was ended"; }
-
-private:
-    int signal_;
-};
+using machine::Halt;
 
 // Called from a signal handler (async-signal-safe): the running game ends with
-// Halt within about 10 ms.
+// Halt at once, from its sleep or at its next machine call.
 void request_halt(int signal);
 
 class Display;
 class Audio;
 
-class SdlPc final : public Pc {
+class SdlPc final : public RealtimePc, private Host {
 public:
     struct Options {
         std::string command_line;         // shown in colour 7 on the opening text screen
@@ -60,43 +46,23 @@ public:
 
     // The figures the benchmark reports.
     double audio_latency_ms() const;
-    long late_sound_changes() const;
     const std::string& renderer_name() const;
 
-    // --- the machine ---
-    void set_mode(int mode) override;
-    void set_dac(int reg, int red, int green, int blue) override;
-    unsigned char* frame_buffer() override { return vram_.data(); }
-    unsigned char read_input_status() override;
-    void delay(int ms) override;
-    int kbhit() override;
-    int getch() override;
-    void randomize() override;
-    int random(int n) override;
-    void write_text(std::string_view text) override;
-    std::unique_ptr<DataFile> open_data_file(const char* name) override;
-
-protected:
-    void speaker_on(unsigned divisor) override;
-    void speaker_off() override;
-
 private:
-    std::int64_t game_now() const;  // the game's clock: real time less what the host overslept
-    void check_halt();
-    void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and watching for a halt
-    void publish();
-    void publish_if_due(std::int64_t now);
-    void log_frame(std::int64_t t_ns);
+    // --- the host ---
+    std::int64_t now_ns() override;
+    void sleep_until(std::int64_t deadline_ns, bool precise) override;
+    void wake() override;
+    void show(const Picture& picture) override;
+    void frame_seen(std::int64_t host_ns, int mode) override;
+    std::optional<int> halt_requested() override;
+    std::int64_t speaker_lead_ns() override;
+    std::int64_t speaker_earliest_ns() override;
+    void speaker(const SpeakerChange& change) override;
+    void silence() override;
 
-    Options options_;
-    std::vector<unsigned char> vram_;
-    Picture picture_{};  // the machine's state as the display is to show it (pixels filled at publish)
-    bool dirty_ = false;
-    std::int64_t last_publish_ns_ = 0;
-    GameClock clock_;
-    Generator gen_;
+    sem_t wake_{};  // posted by input, a close or a signal: ends the game thread's sleep
     std::ofstream frame_log_;
-
     std::unique_ptr<Display> display_;
     std::unique_ptr<Audio> audio_;
 };

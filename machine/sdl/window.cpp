@@ -1,8 +1,7 @@
-// The window: its renderer, the two screens' textures, and drawing at 4:3.
+// The window: its renderer, the shown mode's texture, and drawing at 4:3.
 #include "machine/sdl/window.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
 #include "machine/common/text_screen.h"
@@ -10,8 +9,6 @@
 namespace machine::sdl {
 
 namespace {
-
-constexpr int graphics_width = 320, graphics_height = 200;
 
 // The largest 4:3 rectangle in w x h, centred: 320x200 pixels 1.2 times as tall as wide.
 SDL_Rect letterbox(int w, int h)
@@ -78,10 +75,8 @@ Window::~Window()
 {
     if (scaled_)
         SDL_DestroyTexture(scaled_);
-    if (text_)
-        SDL_DestroyTexture(text_);
-    if (graphics_)
-        SDL_DestroyTexture(graphics_);
+    if (screen_)
+        SDL_DestroyTexture(screen_);
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
     if (window_)
@@ -115,18 +110,10 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     }
     if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-        graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, graphics_width,
-                                      graphics_height);
-        text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TextScreen::width,
-                                  TextScreen::height);
-    }
-    if (!graphics_ || !text_) {
+    if (!renderer_ || !make_texture(TextScreen::width, TextScreen::height)) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetTextureScaleMode(graphics_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(text_, SDL_ScaleModeNearest);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -136,39 +123,43 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     return true;
 }
 
-void Window::draw(const Picture& picture, bool cursor_on)
+// The texture of the mode being shown, made anew when the mode changes.
+bool Window::make_texture(int width, int height)
 {
-    render(picture, cursor_on);
+    if (screen_ && screen_w_ == width && screen_h_ == height)
+        return true;
+    if (screen_)
+        SDL_DestroyTexture(screen_);
+    screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    screen_w_ = screen_ ? width : 0;
+    screen_h_ = screen_ ? height : 0;
+    if (screen_)
+        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+    return screen_ != nullptr;
+}
+
+void Window::draw(const Picture& picture)
+{
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!make_texture(picture.width(), picture.height()) || SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0)
+        return;
+    machine::draw(picture, argb8888, static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(screen_);
+    present();
     if (!shown_) {
-        // Shown only now, already holding the picture; drawn again once mapped,
-        // as an unmapped window keeps nothing of what was put into it.
+        // Shown only now, already holding the picture; presented again once
+        // mapped, as an unmapped window keeps nothing of what was put into it.
         SDL_ShowWindow(window_);
         shown_ = true;
-        render(picture, cursor_on);
+        present();
     }
 }
 
-void Window::render(const Picture& shown, bool cursor_on)
+void Window::present()
 {
-    SDL_Texture* source = nullptr;
-    int sw = 0, sh = 0;
-    if (shown.mode == mode_graphics) {
-        std::array<std::uint32_t, 256> colour{};
-        for (std::size_t i = 0; i < colour.size(); ++i)
-            colour[i] = argb(shown.dac[i]);
-        for (std::size_t i = 0; i < shown.pixels.size(); ++i)
-            staging_[i] = colour[shown.pixels[i]];
-        source = graphics_;
-        sw = graphics_width;
-        sh = graphics_height;
-    } else {
-        shown.text.render(shown.dac, cursor_on, staging_.data());
-        source = text_;
-        sw = TextScreen::width;
-        sh = TextScreen::height;
-    }
-    SDL_UpdateTexture(source, nullptr, staging_.data(), sw * static_cast<int>(sizeof(std::uint32_t)));
-
+    if (!screen_)
+        return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Rect dst = letterbox(ow, oh);
@@ -176,7 +167,7 @@ void Window::render(const Picture& shown, bool cursor_on)
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
-    copy_sharp(source, sw, sh, dst);
+    copy_sharp(screen_, screen_w_, screen_h_, dst);
     SDL_RenderPresent(renderer_);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "machine/common/picture.h"
 
@@ -25,7 +24,10 @@ public:
 
     // Draws the picture (mode 13h through its DAC, or the text screen) and
     // presents it; the first drawing also shows the window.
-    void draw(const Picture& picture, bool cursor_on);
+    void draw(const Picture& picture);
+
+    // Presents the last picture drawn again (the window was exposed or resized).
+    void present();
 
     // Alt+Enter: desktop fullscreen on and off.
     void toggle_fullscreen();
@@ -33,19 +35,18 @@ public:
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
-    void render(const Picture& picture, bool cursor_on);
+    bool make_texture(int width, int height);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* graphics_ = nullptr;  // 320x200
-    SDL_Texture* text_ = nullptr;      // 720x400
-    SDL_Texture* scaled_ = nullptr;    // an integer multiple of one of them, smoothed to the window
+    SDL_Texture* screen_ = nullptr;  // the mode's own size: 320x200 or 720x400, the other not kept
+    int screen_w_ = 0, screen_h_ = 0;
+    SDL_Texture* scaled_ = nullptr;  // an integer multiple of it, smoothed to the window
     int scaled_w_ = 0, scaled_h_ = 0;
     bool software_ = false;
     bool shown_ = false;
     std::string renderer_name_;
-    std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
 };
 
 // Whether SDL's video driver is one a person can see (not its offscreen

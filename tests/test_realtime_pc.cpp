@@ -1,0 +1,233 @@
+// The real-time PC on a host of virtual time: frames at the retraces, a hidden
+// span that is no time to the game, the speaker's timeline, keys from any source,
+// what a recorder sees, and halts.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "machine/common/realtime_pc.h"
+#include "machine/common/vga_timing.h"
+
+namespace {
+
+using machine::KeyUsage;
+using machine::Modifiers;
+
+constexpr std::int64_t ms = 1'000'000;
+constexpr std::int64_t frame_ns = 5 * machine::vga::period_ns;
+
+// Virtual time that moves only by sleeps; things can be made to happen at set
+// times, each ending the sleep it falls in, as input does on a real host.
+class FakeHost final : public machine::Host {
+public:
+    std::int64_t now = 1'000 * ms;
+    std::multimap<std::int64_t, std::function<void()>> at;  // host time -> what happens
+    std::vector<std::int64_t> frames;                       // host times the game's poll saw a retrace
+    std::vector<machine::Picture> shown;
+    std::vector<std::int64_t> shown_at;
+    std::vector<machine::SpeakerChange> changes;
+    std::int64_t earliest = 0;
+    std::optional<int> halt;
+    int silenced = 0;
+    int sleeps = 0;
+    bool woken = false;
+
+    std::int64_t now_ns() override { return now; }
+    void sleep_until(std::int64_t deadline_ns, bool) override
+    {
+        ++sleeps;
+        if (woken) {
+            woken = false;
+            return;
+        }
+        if (!at.empty() && at.begin()->first <= deadline_ns) {
+            auto [t, happen] = *at.begin();
+            at.erase(at.begin());
+            now = std::max(now, t);
+            happen();
+            woken = false;  // this sleep ends here anyway
+            return;
+        }
+        EXPECT_LT(deadline_ns, now + 3'600'000 * ms) << "a sleep nothing would end";
+        now = std::max(now, deadline_ns);
+    }
+    void wake() override { woken = true; }
+    void show(const machine::Picture& picture) override
+    {
+        shown.push_back(picture);
+        shown_at.push_back(now);
+    }
+    void frame_seen(std::int64_t host_ns, int) override { frames.push_back(host_ns); }
+    std::optional<int> halt_requested() override { return halt; }
+    std::int64_t speaker_lead_ns() override { return 20 * ms; }
+    std::int64_t speaker_earliest_ns() override { return earliest; }
+    void speaker(const machine::SpeakerChange& change) override { changes.push_back(change); }
+    void silence() override { ++silenced; }
+};
+
+class TestPc final : public machine::RealtimePc {
+public:
+    explicit TestPc(FakeHost& host) : RealtimePc({"C:\\>pengorm", "."}) { attach(host); }
+};
+
+// The game's retrace wait: the bit clear, then set.
+void waitretrace(machine::Pc& pc)
+{
+    while (pc.read_input_status() & machine::retrace_bit) {
+    }
+    while (!(pc.read_input_status() & machine::retrace_bit)) {
+    }
+}
+
+// One of the game's frames: a change on screen, the retrace, the 69 ms wait, the click.
+void frame(machine::Pc& pc, unsigned char colour)
+{
+    pc.frame_buffer()[0] = colour;
+    waitretrace(pc);
+    pc.delay(69);
+    pc.sound(400);
+    pc.nosound();
+}
+
+struct Recorder final : machine::InputObserver {
+    std::vector<std::pair<std::int64_t, int>> kbhits, getches;
+    std::vector<std::uint32_t> seeds;
+    void kbhit_answered(std::int64_t f, int answer) override { kbhits.emplace_back(f, answer); }
+    void getch_answered(std::int64_t f, int code) override { getches.emplace_back(f, code); }
+    void seeded(std::uint32_t seed) override { seeds.push_back(seed); }
+};
+
+TEST(RealtimePc, FramesComeFiveRetracesApartAndAnUnchangedPictureIsNotHandedOver)
+{
+    FakeHost host;
+    TestPc pc(host);
+    pc.set_mode(machine::mode_graphics);
+    for (unsigned char c : {1, 2, 3, 3, 4})
+        frame(pc, c);
+    ASSERT_EQ(host.frames.size(), 5u);
+    for (std::size_t i = 1; i < host.frames.size(); ++i)
+        EXPECT_EQ(host.frames[i] - host.frames[i - 1], frame_ns);
+    // the mode set with the first frame, then one picture a changed frame: none for the repeat of 3
+    ASSERT_EQ(host.shown.size(), 4u);
+    EXPECT_EQ(host.shown.back().mode, machine::mode_graphics);
+    EXPECT_EQ(host.shown.back().pixels[0], 4);
+    EXPECT_LT(host.sleeps, 40);  // the polls sleep to the bit's edges; none spins
+}
+
+TEST(RealtimePc, AHiddenSpanIsNoTimeToTheGameAndTheSpeakerIsSilentThrough)
+{
+    FakeHost host;
+    TestPc pc(host);
+    pc.set_mode(machine::mode_graphics);
+    frame(pc, 1);
+    pc.sound(2000);  // a tone that sounds across the hidden span
+    const std::int64_t hidden_at = host.now + 30 * ms, hidden_ns = 10'000 * ms;
+    host.at.emplace(hidden_at, [&] { pc.suspend(); });
+    host.at.emplace(hidden_at + hidden_ns, [&] { pc.resume(); });
+    for (unsigned char c : {2, 3, 4})
+        frame(pc, c);
+
+    ASSERT_EQ(host.frames.size(), 4u);
+    EXPECT_EQ(host.frames[1] - host.frames[0], frame_ns);
+    EXPECT_EQ(host.frames[2] - host.frames[1], frame_ns + hidden_ns);  // the frame whose delay was hidden
+    EXPECT_EQ(host.frames[3] - host.frames[2], frame_ns);
+    for (std::int64_t t : host.shown_at)
+        EXPECT_FALSE(t > hidden_at && t < hidden_at + hidden_ns) << "a picture shown while hidden";
+    // the tone: on, off as the span began, on again as it ended, then the clicks
+    std::vector<unsigned> divisors;
+    for (const auto& c : host.changes)
+        divisors.push_back(c.divisor);
+    const unsigned tone = 1193181 / 2000, click = 1193181 / 400;
+    EXPECT_EQ(divisors, (std::vector<unsigned>{click, 0, tone, 0, tone, click, 0, click, 0, click, 0}));
+    EXPECT_EQ(host.changes[3].at_ns, host.changes[2].at_ns);  // silent at once (after what was already due)
+    EXPECT_GE(host.changes[4].at_ns, hidden_at + hidden_ns);
+}
+
+TEST(RealtimePc, SpeakerChangesSoundALeadAfterTheirStampInOrderAndLateOnesAsSoonAsTheyCan)
+{
+    FakeHost host;
+    TestPc pc(host);
+    const std::int64_t t0 = host.now;
+    pc.sound(1000);
+    host.earliest = t0 + 50 * ms;  // the sink has rendered past the lead
+    pc.nosound();
+    host.earliest = 0;
+    pc.sound(500);  // due before the late one sounds: kept after it
+    ASSERT_EQ(host.changes.size(), 3u);
+    EXPECT_EQ(host.changes[0].at_ns, t0 + 20 * ms);
+    EXPECT_FALSE(host.changes[0].late);
+    EXPECT_EQ(host.changes[1].at_ns, t0 + 50 * ms);
+    EXPECT_TRUE(host.changes[1].late);
+    EXPECT_EQ(host.changes[2].at_ns, t0 + 50 * ms);
+    EXPECT_FALSE(host.changes[2].late);
+    EXPECT_EQ(pc.late_sound_changes(), 1);
+}
+
+TEST(RealtimePc, KeysFromAnySourceReachGetchWhichWaitsForThemAndAHeldKeyRepeats)
+{
+    FakeHost host;
+    TestPc pc(host);
+    Recorder recorder;
+    pc.set_observer(&recorder);
+    EXPECT_EQ(pc.kbhit(), 0);
+    const std::int64_t t0 = host.now;
+    host.at.emplace(t0 + 300 * ms, [&] { pc.key_down(KeyUsage::q, {}); });  // a gamepad's button, say
+    EXPECT_EQ(pc.getch(), 'q');
+    EXPECT_EQ(host.now, t0 + 300 * ms);
+    // held: the PC's own repeat after 500 ms; the host's repeats count for nothing
+    EXPECT_FALSE(pc.key_down(KeyUsage::q, {}, true) == std::nullopt);
+    host.now = t0 + 799 * ms;
+    EXPECT_EQ(pc.kbhit(), 0);
+    host.now = t0 + 800 * ms;
+    EXPECT_EQ(pc.kbhit(), -1);
+    EXPECT_EQ(pc.getch(), 'q');
+    EXPECT_EQ(pc.getch(), 'q');  // waits for the next repeat, 91.7 ms on
+    EXPECT_EQ(host.now, t0 + 800 * ms + machine::Typematic::period_ns);
+    pc.key_up(KeyUsage::q, {});
+    Modifiers shift;
+    shift.shift = true;
+    EXPECT_EQ(pc.key_down(KeyUsage::q, shift)->ascii, 'Q');
+    pc.release_keys();
+    host.now += 2'000 * ms;
+    EXPECT_EQ(pc.getch(), 'Q');
+    EXPECT_EQ(pc.kbhit(), 0);  // nothing repeats once the focus is gone
+
+    pc.randomize();
+    EXPECT_EQ(recorder.seeds.size(), 1u);
+    EXPECT_EQ(recorder.kbhits, (std::vector<std::pair<std::int64_t, int>>{{0, 0}, {0, 0}, {0, -1}, {0, 0}}));
+    EXPECT_EQ(recorder.getches, (std::vector<std::pair<std::int64_t, int>>{{0, 'q'}, {0, 'q'}, {0, 'q'}, {0, 'Q'}}));
+}
+
+TEST(RealtimePc, AHaltEndsAWaitWithTheSignalAndTheSpeakerFallsSilent)
+{
+    FakeHost host;
+    TestPc pc(host);
+    pc.sound(800);
+    host.at.emplace(host.now + 40 * ms, [&] { host.halt = SIGTERM; });
+    try {
+        pc.delay(100);
+        FAIL() << "the delay ran to its end";
+    } catch (const machine::Halt& halt) {
+        EXPECT_EQ(halt.signal(), SIGTERM);
+    }
+    EXPECT_EQ(host.silenced, 1);
+}
+
+TEST(RealtimePc, TheTextScreenOpensOnTheCommandLineAndItsCursorBlinks)
+{
+    FakeHost host;
+    TestPc pc(host);
+    EXPECT_EQ(pc.picture().text.at(0, 0).ch, 'C');
+    EXPECT_EQ(pc.picture().text.cursor_row(), 1);
+    pc.delay(1'000);
+    // 8 retrace periods on, 8 off: about 8.8 changes in a second, each shown
+    EXPECT_GE(host.shown.size(), 8u);
+    EXPECT_LE(host.shown.size(), 9u);
+    for (std::size_t i = 1; i < host.shown.size(); ++i)
+        EXPECT_NE(host.shown[i].cursor_on, host.shown[i - 1].cursor_on);
+}
+
+}  // namespace
