@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "machine/common/realtime_pc.h"
+#include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
 #include "machine/sdl/sdl_pc.h"
 #include "machine/sdl/window.h"
@@ -114,6 +115,8 @@ void Display::handle_key(Window& window, const SDL_Event& e)
 
 void Display::loop(Window& window)
 {
+    Gamepads pads(pc_);
+    bool minimised = false;
     while (!stop_) {
         bool redraw = false;
         SDL_Event e{};
@@ -128,8 +131,16 @@ void Display::loop(Window& window)
                     closed_ = true;
                     wake_game_();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    pc_.release_keys();
+                    pc_.release_keys();  // a mere loss of focus plays on
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    minimised = true;
+                    pc_.suspend();  // no one sees it: the game's clock stops
                 } else {
+                    if (minimised && (e.window.event == SDL_WINDOWEVENT_RESTORED
+                                      || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)) {
+                        minimised = false;
+                        pc_.resume();
+                    }
                     redraw = true;  // exposed, resized, shown
                 }
                 break;
@@ -138,6 +149,7 @@ void Display::loop(Window& window)
                 handle_key(window, e);
                 break;
             default:
+                pads.handle(e);
                 break;
             }
         }

@@ -48,16 +48,17 @@ def sound_board():
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
 
 
-class RealGame(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = h.Xvfb()
-        cls.screen = h.Screen(cls.x.name)
+def coin_ahead_board():
+    """Money 15 cells ahead, death 30 ahead: score 1 after a fixed count of
+    frames, whatever the random numbers do."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 8 * 15, y, h.MONEY)
+    b.cell(x + 8 * 30, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
 
+class RealGame(h.OnXvfb):
     def start(self, files, **kw):
         game = h.Game(files, display=self.x.name, **kw)
         self.addCleanup(game.close)

@@ -9,21 +9,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
 
 import browser as b  # noqa: E402
-import harness as h  # noqa: E402
-from test_real import long_board, turn_board  # noqa: E402
+from test_real import coin_ahead_board, long_board, turn_board  # noqa: E402
 
 SCORE = "Your Score: "
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
-
-
-def coin_ahead_board():
-    """Money 15 cells ahead, death 30 ahead: score 1 after a fixed count of
-    frames, whatever the random numbers do."""
-    board = h.Board()
-    x, y = h.START
-    board.cell(x + 8 * 15, y, h.MONEY)
-    board.cell(x + 8 * 30, y, h.DEADLY)
-    return {"tovkel01.dat": board.pcx(), "tovkel02.dat": h.level()}
 
 
 class PageCase(unittest.TestCase):
@@ -332,19 +321,6 @@ class Loading(PageCase):
 
 
 class Scaling(PageCase):
-    def canvas_multiple(self, width, height):
-        """The window's size set; (the frame's size, the canvas's multiple of it, the box's multiple)."""
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                          mobile=False)
-        self.js(TWO_FRAMES)
-        source = self.js("[Module.page.source.width, Module.page.source.height]")
-        canvas = self.js("[Module.page.canvas.width, Module.page.canvas.height]")
-        box = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-                      " return [r.width, r.height]; })()")
-        multiple = canvas[0] // source[0]
-        self.assertEqual(canvas, [source[0] * multiple, source[1] * multiple])
-        return tuple(source), multiple, min(box[0] / source[0], box[1] / source[1])
-
     def test_below_2x_the_canvas_is_the_next_whole_multiple_shrunk_smoothly(self):
         self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
         self.load(long_board())
