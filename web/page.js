@@ -147,8 +147,12 @@ class Page extends EventTarget {
       // The text screen and the fade are silent: the game starts now, the speaker when its context runs.
       this.speaker.start().catch((error) => console.error('cannot start the audio: ' + error));
       this.overlay.hidden = true;
-      this.setState('playing');
-      later(wake, 0);  // after this event: the game's own keyboard must not see the key that started it
+      // After this event, so that the game's own keyboard never sees the key that
+      // started it; 'playing' as the game's PC takes the keys.
+      later(() => {
+        this.setState('playing');
+        wake();
+      }, 0);
     };
     this.start = begin;
     addEventListener('keydown', go, true);

@@ -99,14 +99,6 @@ bool steers(Keystroke k)
     return k.ascii != 0 ? game_code(k.ascii) : (k.scan == 113 || k.scan == 134);
 }
 
-void put_rgba(std::uint8_t* out, std::uint32_t argb)
-{
-    out[0] = static_cast<std::uint8_t>(argb >> 16);
-    out[1] = static_cast<std::uint8_t>(argb >> 8);
-    out[2] = static_cast<std::uint8_t>(argb);
-    out[3] = 255;
-}
-
 }  // namespace
 
 std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
@@ -114,8 +106,7 @@ std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now()
 WebPc::WebPc(Options options)
     : options_(std::move(options)),
       vram_(frame_buffer_size, 0),
-      text_pixels_(static_cast<std::size_t>(TextScreen::width * TextScreen::height)),
-      rgba_(text_pixels_.size() * 4)
+      rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     gen_.seed(1);
     // The DOS screen the game was started from: the command line just typed, in colour 7.
@@ -172,18 +163,12 @@ bool WebPc::cursor_on(std::int64_t now) const { return (now / blink_ns) % 2 == 0
 void WebPc::publish()
 {
     std::int64_t now = now_ns();
-    const Dac& dac = picture_.dac;
-    if (picture_.mode == mode_graphics) {
-        for (std::size_t i = 0; i < screen_bytes; ++i)
-            put_rgba(&rgba_[i * 4], argb(dac[vram_[i]]));
-        page_show(rgba_.data(), 320, 200);
-    } else {
-        shown_cursor_ = cursor_on(now);
-        picture_.text.render(dac, shown_cursor_, text_pixels_.data());
-        for (std::size_t i = 0; i < text_pixels_.size(); ++i)
-            put_rgba(&rgba_[i * 4], text_pixels_[i]);
-        page_show(rgba_.data(), TextScreen::width, TextScreen::height);
-    }
+    if (picture_.mode == mode_graphics)
+        std::copy_n(vram_.begin(), screen_bytes, picture_.pixels.begin());
+    else
+        picture_.cursor_on = shown_cursor_ = cursor_on(now);
+    draw(picture_, rgba_bytes, rgba_.data(), picture_.width());
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width(), picture_.height());
     dirty_ = false;
     last_publish_ns_ = now;
 }

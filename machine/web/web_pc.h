@@ -71,8 +71,7 @@ private:
     Options options_;
     std::vector<unsigned char> vram_;
     Picture picture_{};
-    std::vector<std::uint32_t> text_pixels_;  // the text screen as TextScreen draws it
-    std::vector<std::uint8_t> rgba_;          // the frame handed to the page
+    std::vector<std::uint32_t> rgba_;  // the frame handed to the page: R, G, B, A bytes
     bool dirty_ = false;
     bool shown_cursor_ = true;
     std::int64_t last_publish_ns_ = 0;
