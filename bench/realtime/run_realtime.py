@@ -4,13 +4,18 @@ of its own for a while, with SDL's disk audio driver as the sound card, and this
 prints its frame period, CPU use, audio latency and peak memory; then it steers
 the snake round a loop and times each turn key from its press to the first
 frame in the window that shows the turn, against what the DOS PC would take.
+Stretches of the bare program (bench/realtime/bare_sdl.cpp: the window, the
+texture and the sound at their minimum) alternate with the game's, and the
+game's CPU and peak memory are printed as ratios to it.
 
-    bench/realtime/run_realtime.py [--seconds 20] [--keys 200] [--snake build/pengorm]
+    bench/realtime/run_realtime.py [--seconds 20] [--rounds 3] [--keys 200]
+                                   [--snake build/pengorm] [--bare build/bench/bare-sdl]
 """
 import argparse
 import os
 import random
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -151,6 +156,25 @@ def peak_memory_kib(pid):
     return 0
 
 
+def bare_stretch(display, bare, seconds, work):
+    """The bare program's CPU (% of one core) over seconds of its running, and its peak memory (KiB)."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+    env.update({"DISPLAY": display, "SDL_AUDIODRIVER": "disk",
+                "SDL_DISKAUDIOFILE": os.path.join(work, "bare.raw")})
+    proc = subprocess.Popen([bare], env=env, cwd=work, stderr=subprocess.DEVNULL)  # SDL's disk driver says where it writes
+    try:
+        h.Screen(display).find_window(title="Bare")
+        time.sleep(2.0)  # as long as the game is given to settle
+        wall0, cpu0 = time.monotonic(), cpu_seconds(proc.pid)
+        time.sleep(seconds)
+        wall1, cpu1 = time.monotonic(), cpu_seconds(proc.pid)
+        peak = peak_memory_kib(proc.pid)
+    finally:
+        h.terminate(proc)
+        proc.wait(10)
+    return 100 * (cpu1 - cpu0) / (wall1 - wall0), peak
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -160,38 +184,51 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
     parser.add_argument("--keys", type=int, default=200, help="how many turn keys to time")
+    parser.add_argument("--rounds", type=int, default=3, help="stretches of the bare program and the game, alternated")
     parser.add_argument("--snake", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
+    parser.add_argument("--bare", default=os.path.join(HERE, "../../build/bench/bare-sdl"), help="the bare program")
     args = parser.parse_args()
     os.environ["PENGORM_BIN"] = args.snake
 
     work = tempfile.mkdtemp(prefix="snake-bench-")
     frame_log = os.path.join(work, "frames.txt")
-    recording = os.path.join(work, "speaker.raw")
+    bare_cpu, bare_peak, game_cpu, game_peak, x_cpu = [], [], [], [], []
     with h.Xvfb() as x:
         screen = h.Screen(x.name)
-        with h.Game(board(), display=x.name, audio_file=recording,
-                    extra_env={"PENGORM_FRAME_LOG": frame_log}) as game:
-            window = screen.find_window()
-            time.sleep(2.0)  # the fade, the loading, the first frames
-            wall0, cpu0, x0 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
-            start_ns = time.monotonic_ns()
-            time.sleep(args.seconds)
-            wall1, cpu1, x1 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
-            end_ns = time.monotonic_ns()
-            peak = peak_memory_kib(game.proc.pid)
-            screen.keys(window, "Escape")
-            time.sleep(2.5)
-            screen.keys(window, "space")
-            status = game.wait(15)
+        for round_ in range(args.rounds):
+            cpu, peak = bare_stretch(x.name, args.bare, args.seconds, work)
+            bare_cpu.append(cpu)
+            bare_peak.append(peak)
+            last = round_ == args.rounds - 1  # its frames and notes are the ones reported
+            with h.Game(board(), display=x.name, audio_file=os.path.join(work, "speaker.raw"),
+                        extra_env={"PENGORM_FRAME_LOG": frame_log} if last else {}) as game:
+                window = screen.find_window()
+                time.sleep(2.0)  # the fade, the loading, the first frames
+                wall0, cpu0, x0 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
+                start_ns = time.monotonic_ns()
+                time.sleep(args.seconds)
+                wall1, cpu1, x1 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
+                end_ns = time.monotonic_ns()
+                game_peak.append(peak_memory_kib(game.proc.pid))
+                game_cpu.append(100 * (cpu1 - cpu0) / (wall1 - wall0))
+                x_cpu.append(100 * (x1 - x0) / (wall1 - wall0))
+                screen.keys(window, "Escape")
+                time.sleep(2.5)
+                screen.keys(window, "space")
+                status = game.wait(15)
 
-        with h.Game(latency_board(), display=x.name, log_frames=True) as game:
+        with h.Game(latency_board(), display=x.name, log_frames=True,
+                    audio_file=os.path.join(work, "steered.raw")) as game:
             window = screen.find_window()
             game.wait_for_frames(1)
+            steer0, steer_cpu0 = time.monotonic(), cpu_seconds(game.proc.pid)
             presses = key_latency(screen, window, args.keys)
+            steer1, steer_cpu1 = time.monotonic(), cpu_seconds(game.proc.pid)
             game.wait_for_frames(len(game.frames()) + 2)  # the log reaches past the last turn
             key_frames = game.frames()
             screen.keys(window, "Escape")
             h.wait_for_exit(game.proc, 5)
+    steered_cpu = 100 * (steer_cpu1 - steer_cpu0) / (steer1 - steer0)
 
     times, notes = [], {}
     with open(frame_log) as f:
@@ -209,15 +246,22 @@ def main():
     wall = wall1 - wall0
     print("snake real-time benchmark: %.0f s of play under Xvfb, renderer %s, SDL disk audio"
           % (wall, notes.get("renderer", "?")))
+    print("  beside the bare program (the window, a 320x200 texture 14 times a second, 48 kHz sound):"
+          " medians of %d alternated stretches" % args.rounds)
     print("frames                  %d" % len(periods))
     print("frame period median     %.3f ms (target %.2f ms)" % (statistics.median(periods), FRAME_MS))
     print("frame period p99        %.3f ms" % percentile(periods, 99))
     print("frame period min / max  %.3f / %.3f ms" % (min(periods), max(periods)))
-    print("CPU while playing       %.2f %% of one core (Xvfb itself: %.2f %%)"
-          % (100 * (cpu1 - cpu0) / wall, 100 * (x1 - x0) / wall))
+    bare = statistics.median(bare_cpu)
+    print("CPU while playing       %.2f %% of one core straight on (Xvfb itself: %.2f %%), %.2f %% steered"
+          % (statistics.median(game_cpu), statistics.median(x_cpu), steered_cpu))
+    print("  the bare program      %.2f %%: ratio %.2fx straight on, %.2fx steered"
+          % (bare, statistics.median(game_cpu) / bare, steered_cpu / bare))
     print("audio latency           %s ms from a speaker change to its sound leaving SDL (%s late changes)"
           % (notes.get("audio_latency_ms", "?"), notes.get("late_sound_changes", "?")))
-    print("peak memory (VmHWM)     %.1f MiB" % (peak / 1024))
+    peak, bare_peak = statistics.median(game_peak), statistics.median(bare_peak)
+    print("peak memory (VmHWM)     %.1f MiB; the bare program %.1f MiB: ratio %.2fx"
+          % (peak / 1024, bare_peak / 1024, peak / bare_peak))
 
     desktop, dos, added = [], [], []
     for pressed, shown in presses:

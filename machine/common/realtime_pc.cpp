@@ -87,7 +87,7 @@ void RealtimePc::pause_while_suspended()
     if (!suspend_asked_)
         return;
     const std::int64_t start = host_->now_ns();
-    post_sound(host_->speaker_earliest_ns(), 0);
+    post_sound(start, host_->speaker_earliest_ns(), 0);
     while (suspend_asked_) {
         check_halt();
         host_->sleep_until(start + forever, false);
@@ -306,9 +306,9 @@ std::unique_ptr<DataFile> RealtimePc::open_data_file(const char* name)
     return std::make_unique<HaltingFile>(std::move(file), [this] { check_halt(); });
 }
 
-void RealtimePc::post_sound(std::int64_t at_ns, unsigned divisor)
+void RealtimePc::post_sound(std::int64_t stamp_ns, std::int64_t at_ns, unsigned divisor)
 {
-    SpeakerChange change{at_ns, divisor, false};
+    SpeakerChange change{at_ns, stamp_ns, divisor, false};
     const std::int64_t earliest = host_->speaker_earliest_ns();
     if (change.at_ns < earliest) {
         change.late = true;
@@ -325,7 +325,7 @@ void RealtimePc::change_speaker(unsigned divisor)
     divisor_ = divisor;
     // Stamped on the game's clock, so a note lasts its time on it however the host slept.
     const std::int64_t stamp = clock_.game_now(running_now()) + hidden_ns_;
-    post_sound(stamp + host_->speaker_lead_ns(), divisor);
+    post_sound(stamp, stamp + host_->speaker_lead_ns(), divisor);
 }
 
 void RealtimePc::speaker_on(unsigned divisor) { change_speaker(divisor); }

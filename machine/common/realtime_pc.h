@@ -40,9 +40,10 @@ private:
 
 // One change of the speaker, for the host to sound.
 struct SpeakerChange {
-    std::int64_t at_ns;  // host time it is to sound at: its stamp plus the lead, after the one before
-    unsigned divisor;    // timer 2's divisor, 0: off
-    bool late;           // it came after at_ns had already been rendered, and sounds as soon as it can
+    std::int64_t at_ns;     // host time it is to sound at: its stamp plus the lead, after the one before
+    std::int64_t stamp_ns;  // host time the game made it, on its clock
+    unsigned divisor;       // timer 2's divisor, 0: off
+    bool late;              // it came after at_ns had already been rendered, and sounds as soon as it can
 };
 
 // What a real-time PC needs of the platform under it. The core calls all but
@@ -152,8 +153,9 @@ private:
     bool key_waiting();
     void publish(std::int64_t now);
     void publish_if_due(std::int64_t now);
-    void run_typematic(std::int64_t host_ns);               // with keys_mutex_ held
-    void post_sound(std::int64_t at_ns, unsigned divisor);  // through the timeline: late clamp, order
+    void run_typematic(std::int64_t host_ns);  // with keys_mutex_ held
+    void post_sound(std::int64_t stamp_ns, std::int64_t at_ns,
+                    unsigned divisor);  // through the timeline: late clamp, order
     void change_speaker(unsigned divisor);
 
     Options options_;

@@ -42,16 +42,18 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
     audio_ = std::make_unique<Audio>(options.audio);
     if (!options.frame_log.empty())
-        frame_log_.open(options.frame_log);
+        frame_log_ = std::fopen(options.frame_log.c_str(), "w");
 }
 
 SdlPc::~SdlPc()
 {
     if (audio_)
         audio_->stop();
-    if (frame_log_.is_open())
-        frame_log_ << "# audio_latency_ms " << audio_latency_ms() << "\n# late_sound_changes " << late_sound_changes()
-                   << "\n# renderer " << renderer_name() << "\n";
+    if (frame_log_) {
+        std::fprintf(frame_log_, "# audio_latency_ms %g\n# late_sound_changes %ld\n# renderer %s\n", audio_latency_ms(),
+                     late_sound_changes(), renderer_name().c_str());
+        std::fclose(frame_log_);
+    }
     audio_.reset();
     display_.reset();
     halt_wake = nullptr;
@@ -81,8 +83,10 @@ void SdlPc::show(const Picture& picture) { display_->show(picture); }
 
 void SdlPc::frame_seen(std::int64_t host_ns, int)
 {
-    if (frame_log_.is_open())
-        frame_log_ << host_ns << std::endl;  // flushed: the benchmark may stop the game any time
+    if (frame_log_) {
+        std::fprintf(frame_log_, "%lld\n", static_cast<long long>(host_ns));
+        std::fflush(frame_log_);  // the benchmark may stop the game any time
+    }
 }
 
 std::optional<int> SdlPc::halt_requested()

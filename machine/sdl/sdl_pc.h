@@ -6,8 +6,8 @@
 #include <semaphore.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,8 +61,8 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override;
 
-    sem_t wake_{};  // posted by input, a close or a signal: ends the game thread's sleep
-    std::ofstream frame_log_;
+    sem_t wake_{};                    // posted by input, a close or a signal: ends the game thread's sleep
+    std::FILE* frame_log_ = nullptr;  // C stdio: no iostreams, whose locales cost the program memory
     std::unique_ptr<Display> display_;
     std::unique_ptr<Audio> audio_;
 };

@@ -1,10 +1,11 @@
-// The speaker's way out of a browser tab: the module stamps each change on the
-// game's clock and posts it, as a context frame, to the page's worklet, which runs
-// the desktop's synthesiser (built for it as a wasm module of its own) on the audio thread.
+// The speaker's way out of a browser tab: the module posts each change, as a
+// context frame, to the page's worklet, which runs the desktop's synthesiser
+// (built for it as a wasm module of its own) on the audio thread.
 #pragma once
 
 #include <cstdint>
 
+#include "machine/common/realtime_pc.h"
 #include "machine/common/stream_clock.h"
 
 namespace machine::web {
@@ -20,15 +21,17 @@ public:
     // Takes over the page's running audio context at host time now.
     explicit WebAudio(std::int64_t now_ns);
 
-    // The speaker changes at game time t (host time now); divisor 0 is off.
-    void change(std::int64_t t_ns, std::int64_t now_ns, unsigned divisor);
+    // A change of the speaker at the host time the real-time PC's timeline gave it
+    // (host time now); one that comes too late the worklet sounds at once.
+    void play(const SpeakerChange& change, std::int64_t now_ns);
 
-    // The context's position at host time now, for the mapping of game time to frames.
-    void observe(std::int64_t now_ns);
+    // The host time of the context frame now playing: no change can sound before it.
+    std::int64_t earliest_ns(std::int64_t now_ns);
 
 private:
+    void observe(std::int64_t now_ns);  // the context's position at host time now, for the mapping
+
     StreamClock clock_;
-    double last_posted_ = 0;
 };
 
 }  // namespace machine::web

@@ -1,17 +1,11 @@
-// The web PC's machine calls, its keyboard callbacks and its frames.
+// The web PC's host half: sleeps, frames and sound for the page, and its keyboard callbacks.
 #include "machine/web/web_pc.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <string_view>
 
-#include "machine/common/data_file.h"
-#include "machine/common/vga_timing.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -20,11 +14,10 @@ namespace machine::web {
 
 namespace {
 
-constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t key_poll_ns = 5 * ms_ns;        // getch looks for a key this often
-constexpr std::int64_t dac_show_ns = 15 * ms_ns;       // DAC changes during waits show at about 60 Hz
-constexpr std::int64_t edge_margin_ns = 200'000;       // a poll sleeps to this short of the next edge, then spins
-constexpr std::int64_t blink_ns = 8 * vga::period_ns;  // the cursor blinks at the frame rate / 16
+// A sleep is one timer task, which a wake cannot cut short; one with no deadline
+// in sight (getch, a suspension) looks for a wake this often instead.
+constexpr std::int64_t wake_look_ns = 5'000'000;
+constexpr std::int64_t far_ns = 1'000'000'000;
 
 // The lock keys and AltGr as the keyboard holds them across games; the
 // browser's events carry Shift, Ctrl and Alt themselves.
@@ -87,7 +80,7 @@ EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* e, void* self)
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self)
 {
     locks.altgr = false;
-    static_cast<WebPc*>(self)->focus_lost();
+    static_cast<WebPc*>(self)->release_keys();
     return EM_FALSE;
 }
 
@@ -104,23 +97,15 @@ bool steers(Keystroke k)
 std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
-    : options_(std::move(options)),
-      vram_(frame_buffer_size, 0),
+    : RealtimePc({options.command_line, options.data_dir}),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
-    gen_.seed(1);
-    // The DOS screen the game was started from: the command line just typed, in colour 7.
-    picture_.mode = mode_text;
-    picture_.dac = default_text_dac();
-    picture_.text.clear();
-    picture_.text.write(options_.command_line);
-    picture_.text.write("\n");
-
+    attach(*this);
     emscripten_set_keydown_callback(game_area, this, EM_TRUE, on_key_down);
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
-    publish();
+    show(picture());
 }
 
 WebPc::~WebPc()
@@ -129,162 +114,57 @@ WebPc::~WebPc()
     emscripten_set_keydown_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(game_area, nullptr, EM_TRUE, nullptr);
-    speaker_off();
+    nosound();
 }
 
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
-    mods_ = mods;
-    auto stroke = pc_keystroke(key, mods);
-    if (!repeat) {  // the browser's repeat: the PC keyboard makes its own
-        typematic_.press(static_cast<int>(key), now_ns());
-        if (stroke)
-            buffer_.push(*stroke);  // a full buffer drops the keystroke, as the BIOS does
-    }
+    auto stroke = RealtimePc::key_down(key, mods, repeat);
     return stroke && steers(*stroke);
 }
 
-void WebPc::key_up(KeyUsage key, Modifiers mods)
-{
-    mods_ = mods;
-    typematic_.release(static_cast<int>(key));
-}
-
-void WebPc::focus_lost() { typematic_.release_all(); }
-
 void WebPc::press(KeyUsage key)
 {
-    if (auto stroke = pc_keystroke(key, Modifiers{}))
-        buffer_.push(*stroke);  // no typematic: a held touch or button does not repeat
+    RealtimePc::key_down(key, Modifiers{});
+    RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
 
-bool WebPc::cursor_on(std::int64_t now) const { return (now / blink_ns) % 2 == 0; }
+std::int64_t WebPc::now_ns() { return web::now_ns(); }
 
-void WebPc::publish()
+void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
+    audio();  // the stream's clock from as soon as the context runs, well before the first sound
     std::int64_t now = now_ns();
-    if (picture_.mode == mode_graphics)
-        std::copy_n(vram_.begin(), screen_bytes, picture_.pixels.begin());
-    else
-        picture_.cursor_on = shown_cursor_ = cursor_on(now);
-    draw(picture_, rgba_bytes, rgba_.data(), picture_.width());
-    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width(), picture_.height());
-    dirty_ = false;
-    last_publish_ns_ = now;
+    if (!woken_ && deadline_ns > now)
+        page_sleep_until(static_cast<double>(deadline_ns - now > far_ns ? now + wake_look_ns : deadline_ns) / 1e6);
+    woken_ = false;
 }
 
-void WebPc::publish_if_due(std::int64_t now)
+void WebPc::show(const Picture& picture)
 {
-    if (picture_.mode != mode_graphics && cursor_on(now) != shown_cursor_)
-        dirty_ = true;
-    if (dirty_ && now - last_publish_ns_ >= dac_show_ns)
-        publish();
+    draw(picture, rgba_bytes, rgba_.data(), picture.width());
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height());
 }
 
-void WebPc::wait_until(std::int64_t deadline_ns)
+void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }
+
+WebAudio* WebPc::audio()
 {
-    for (;;) {
-        std::int64_t now = now_ns();
-        if (!audio_ && page_audio_ready())
-            audio_ = std::make_unique<WebAudio>(now);
-        if (audio_)
-            audio_->observe(now);
-        typematic_.run_due(now, [this](int key) {
-            if (auto stroke = pc_keystroke(static_cast<KeyUsage>(key), mods_))
-                buffer_.push(*stroke);
-        });
-        publish_if_due(now);
-        if (now >= deadline_ns)
-            return;
-        std::int64_t next = deadline_ns;
-        if (dirty_)
-            next = std::min(next, last_publish_ns_ + dac_show_ns);
-        if (typematic_.next_ns() >= 0)
-            next = std::min(next, typematic_.next_ns());
-        if (picture_.mode != mode_graphics)
-            next = std::min(next, (now / blink_ns + 1) * blink_ns);
-        page_sleep_until(static_cast<double>(next) / 1e6);
-    }
+    if (!audio_ && page_audio_ready())
+        audio_ = std::make_unique<WebAudio>(now_ns());
+    return audio_.get();
 }
 
-void WebPc::set_mode(int mode)
+std::int64_t WebPc::speaker_lead_ns() { return WebAudio::lead_ns; }
+
+std::int64_t WebPc::speaker_earliest_ns() { return audio() ? audio_->earliest_ns(now_ns()) : now_ns(); }
+
+// Before the audio context runs the speaker is not heard.
+void WebPc::speaker(const SpeakerChange& change)
 {
-    picture_.set_mode(mode, vram_.data());
-    dirty_ = true;
+    if (audio())
+        audio_->play(change, now_ns());
 }
-
-void WebPc::set_dac(int reg, int red, int green, int blue)
-{
-    picture_.set_dac(reg, red, green, blue);
-    dirty_ = true;
-}
-
-unsigned char WebPc::read_input_status()
-{
-    GameClock::Poll poll = clock_.read_input_status(now_ns(), edge_margin_ns);
-    if (poll.began) {
-        publish();
-        page_frame_seen(emscripten_get_now(), picture_.mode);
-    } else if (poll.look_ns >= 0) {
-        wait_until(poll.look_ns);
-    }
-    return poll.retrace ? retrace_bit : 0;
-}
-
-void WebPc::delay(int ms)
-{
-    if (ms <= 0)
-        return;
-    // An absolute deadline on the game's clock: the last oversleep is made up here.
-    std::int64_t deadline = clock_.delay_deadline(now_ns(), ms);
-    wait_until(deadline);
-    clock_.delay_done(deadline, now_ns());
-}
-
-int WebPc::kbhit()
-{
-    // No audio here: the frame's work between its delay and its retrace has 2.3 ms.
-    publish_if_due(now_ns());
-    return buffer_.waiting() ? -1 : 0;
-}
-
-int WebPc::getch()
-{
-    for (;;) {
-        int code = buffer_.take();
-        if (code >= 0)
-            return code;
-        wait_until(now_ns() + key_poll_ns);
-    }
-}
-
-void WebPc::randomize()
-{
-    gen_.seed(static_cast<std::uint32_t>(now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
-}
-
-int WebPc::random(int n) { return scale_random(gen_.next(), n); }
-
-void WebPc::write_text(std::string_view text)
-{
-    picture_.text.write(text);
-    std::fwrite(text.data(), 1, text.size(), stdout);  // the page's console
-    std::fflush(stdout);
-    dirty_ = true;
-}
-
-std::unique_ptr<DataFile> WebPc::open_data_file(const char* name) { return open_file(options_.data_dir + "/" + name); }
-
-// Before the audio context runs the speaker is not heard (the text screen and the fade never sound it).
-void WebPc::speaker_on(unsigned divisor)
-{
-    if (!audio_)
-        return;
-    std::int64_t now = now_ns();
-    audio_->change(clock_.game_now(now), now, divisor);
-}
-
-void WebPc::speaker_off() { speaker_on(0); }
 
 }  // namespace machine::web
 

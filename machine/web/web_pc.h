@@ -1,7 +1,7 @@
-// The web PC: a browser tab as the machine. A canvas for both video modes, the
-// speaker through Web Audio, the keyboard by physical key, and the clock on
-// performance.now(); every wait returns to the page's event loop (ASYNCIFY), so
-// the tab stays responsive while the game busy-waits.
+// The web PC: a browser tab as the host under the real-time PC. A canvas for
+// both video modes, the speaker through Web Audio, the keyboard by physical
+// key, and the clock on performance.now(); every sleep returns to the page's
+// event loop (ASYNCIFY), so the tab stays responsive while the game waits.
 #pragma once
 
 #include <cstdint>
@@ -9,78 +9,54 @@
 #include <string>
 #include <vector>
 
-#include "machine/common/generator.h"
-#include "machine/common/keyboard_buffer.h"
-#include "machine/common/keymap.h"
-#include "machine/common/picture.h"
-#include "machine/common/game_clock.h"
-#include "machine/common/typematic.h"
-#include "machine/pc.h"
+#include "machine/common/realtime_pc.h"
 
 namespace machine::web {
 
 class WebAudio;
 
-// Nanoseconds on the page's clock (performance.now() less the time hidden).
+// Nanoseconds on the page's clock: performance.now() less the time the tab was
+// hidden. The page holds every wake while hidden, so the PC stops the instant it
+// is hidden and goes on, seen again, as if no time had passed.
 std::int64_t now_ns();
 
-class WebPc final : public Pc {
+class WebPc final : public RealtimePc, private Host {
 public:
     struct Options {
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
     };
 
-    // The page has its audio context running (the player's gesture started it).
+    // The page starts its audio context at the player's gesture; the speaker
+    // joins once it runs (the text screen and the fade are silent).
     explicit WebPc(Options options);
     ~WebPc() override;
 
     // The page's keyboard events. key_down tells whether the key steers, so the
     // page must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
-    void key_up(KeyUsage key, Modifiers mods);
-    void focus_lost();
 
     // A press and release of a key from another of the page's inputs (touch, a
     // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
     void press(KeyUsage key);
 
-    // --- the machine ---
-    void set_mode(int mode) override;
-    void set_dac(int reg, int red, int green, int blue) override;
-    unsigned char* frame_buffer() override { return vram_.data(); }
-    unsigned char read_input_status() override;
-    void delay(int ms) override;
-    int kbhit() override;
-    int getch() override;
-    void randomize() override;
-    int random(int n) override;
-    void write_text(std::string_view text) override;
-    std::unique_ptr<DataFile> open_data_file(const char* name) override;
-
-protected:
-    void speaker_on(unsigned divisor) override;
-    void speaker_off() override;
-
 private:
-    void wait_until(std::int64_t deadline_ns);  // sleeps, showing DAC changes and repeating keys
-    void publish();
-    void publish_if_due(std::int64_t now);
-    bool cursor_on(std::int64_t now) const;
+    // --- the host ---
+    std::int64_t now_ns() override;
+    void sleep_until(std::int64_t deadline_ns, bool precise) override;
+    void wake() override { woken_ = true; }
+    void show(const Picture& picture) override;
+    void frame_seen(std::int64_t host_ns, int mode) override;
+    std::optional<int> halt_requested() override { return std::nullopt; }  // a tab is closed, not halted
+    std::int64_t speaker_lead_ns() override;
+    std::int64_t speaker_earliest_ns() override;
+    void speaker(const SpeakerChange& change) override;
+    void silence() override {}
 
-    Options options_;
-    std::vector<unsigned char> vram_;
-    Picture picture_{};
-    std::vector<std::uint32_t> rgba_;  // the frame handed to the page: R, G, B, A bytes
-    bool dirty_ = false;
-    bool shown_cursor_ = true;
-    std::int64_t last_publish_ns_ = 0;
-    GameClock clock_;
-    Generator gen_;
-    KeyboardBuffer buffer_;
-    Typematic typematic_;
-    Modifiers mods_{};
-    std::unique_ptr<WebAudio> audio_;  // from when the page's audio context runs
+    std::vector<std::uint32_t> rgba_;  // the frame handed to the page
+    bool woken_ = false;
+    WebAudio* audio();  // once the page's audio context runs, else none
+    std::unique_ptr<WebAudio> audio_;
 };
 
 }  // namespace machine::web
