@@ -1,8 +1,12 @@
 // Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
 // shoulder is one press of the left turn key, the d-pad's right or the right
 // shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
-// and plays again. Read at each animation frame (none while the tab is hidden);
-// pads come and go while the page runs.
+// and plays again. Read at each animation frame (none while the tab is hidden)
+// from when the browser says a pad is there (at its first press) until none is.
+// Only the start and play-again screens listen for a new pad: a browser reads
+// its pads itself (a few points of CPU) for as long as a page listens, so a game
+// played without one costs nothing for them. Pads come and go while the page
+// runs; one plugged in during a game joins at the next screen.
 'use strict';
 /* exported GamepadInput */
 
@@ -11,13 +15,23 @@ const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
 class GamepadInput {
   constructor(page) {
     this.page = page;
-    this.held = new Map();  // a pad's index and id: its buttons held at the last look
-    addEventListener('gamepaddisconnected', (e) => this.held.delete(e.gamepad.index));
-    requestAnimationFrame(() => this.poll());
+    this.held = new Map();  // a pad's index: its buttons held at the last look
+    this.polling = false;
+    const connected = () => {
+      if (!this.polling) {
+        this.polling = true;
+        this.poll();
+      }
+    };
+    page.addEventListener('state', (e) => {
+      if (e.detail === 'ready' || e.detail === 'over')
+        addEventListener('gamepadconnected', connected);
+      else
+        removeEventListener('gamepadconnected', connected);
+    });
   }
 
   poll() {
-    requestAnimationFrame(() => this.poll());
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
     const present = new Set();
     for (const pad of pads) {
@@ -33,8 +47,13 @@ class GamepadInput {
         }
       }
     }
-    for (const index of this.held.keys())
-      if (!present.has(index)) this.held.delete(index);  // unplugged
+    for (const index of this.held.keys()) {
+      if (!present.has(index))
+        this.held.delete(index);  // unplugged
+    }
+    this.polling = present.size > 0;
+    if (this.polling)
+      requestAnimationFrame(() => this.poll());
   }
 
   pressed(action) {

@@ -100,10 +100,12 @@ class Phone(PageCase):
 
 
 class Gamepad(PageCase):
-    # the page's only view of a pad: navigator.getGamepads(), here scripted
+    # the page's only view of a pad: navigator.getGamepads(), here scripted, and the
+    # event the browser sends at a new pad's first press
     PAD = """window.pads = [];
         window.plug = (index) => { pads[index] = {index: index, id: 'scripted', connected: true, mapping: 'standard',
-            axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))}; };
+            axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+          dispatchEvent(new Event('gamepadconnected')); };
         window.unplug = (index) => { pads[index] = null; };
         window.push = (index, button) => { pads[index].buttons[button].pressed = true;
             return %s.then(() => { pads[index].buttons[button].pressed = false; return %s; }); };
