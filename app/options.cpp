@@ -1,39 +1,76 @@
 #include "app/options.h"
 
+#include <map>
+
 namespace app {
+
+namespace {
+
+Options refuse(const std::string& why)
+{
+    Options o;
+    o.action = Options::Action::refuse;
+    o.refusal = why + "; 'pengorm --help' lists the options";
+    return o;
+}
+
+}  // namespace
 
 Options parse_options(const std::vector<std::string>& arguments)
 {
+    static const std::map<std::string, Options::Action> with_file = {
+        {"--record", Options::Action::record},
+        {"--replay", Options::Action::replay},
+        {"--verify", Options::Action::verify},
+    };
     Options options;
-    for (const std::string& a : arguments) {
-        if (a == "--help")
-            options.action = Options::Action::help;
-        else if (a == "--version")
-            options.action = Options::Action::version;
-        else if (a == "--fullscreen")
+    std::string file_option;  // the one of with_file given
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--help" || a == "--version") {
+            options.action = a == "--help" ? Options::Action::help : Options::Action::version;
+            return options;  // they answer at once, whatever follows
+        }
+        if (a == "--fullscreen") {
             options.fullscreen = true;
-        else
-            return {Options::Action::refuse, false,
-                    (a.starts_with("-") ? "unknown option '" : "unexpected argument '") + a +
-                        "'; 'pengorm --help' lists the options"};
-        if (options.action != Options::Action::play)
-            return options;  // --help and --version answer at once, whatever follows
+        } else if (a == "--embed-data") {
+            options.embed_data = true;
+        } else if (auto it = with_file.find(a); it != with_file.end()) {
+            if (!file_option.empty())
+                return refuse(file_option == a ? a + " is given twice" : file_option + " and " + a + " do not go together");
+            if (i + 1 == arguments.size() || arguments[i + 1].starts_with("--") || arguments[i + 1].empty())
+                return refuse(a + " needs a file name");
+            file_option = a;
+            options.action = it->second;
+            options.replay_file = arguments[++i];
+        } else {
+            return refuse((a.starts_with("-") ? "unknown option '" : "unexpected argument '") + a + "'");
+        }
     }
+    if (options.embed_data && options.action != Options::Action::record)
+        return refuse("--embed-data goes with --record");
     return options;
 }
 
 std::string usage(const std::string& program)
 {
     return "Usage: " + program +
-           " [--fullscreen]\n"
+           " [--fullscreen] [--record FILE [--embed-data] | --replay FILE | --verify FILE]\n"
            "Snake: steer with the key at Q (left) and the key right of P (right), Esc ends.\n"
            "\n"
-           "  --fullscreen  start in desktop full screen (Alt+Enter toggles it)\n"
-           "  --help        show this help and exit\n"
-           "  --version     show the version and exit\n"
+           "  --fullscreen     start in desktop full screen (Alt+Enter toggles it)\n"
+           "  --record FILE    play, and write the game to FILE as a replay when it ends\n"
+           "                   (after a close or Ctrl+C too, marked unfinished)\n"
+           "  --embed-data     with --record: put the picture and the level in FILE too\n"
+           "  --replay FILE    play FILE back in the window, with sound; Esc stops it\n"
+           "  --verify FILE    play FILE back at full speed with no window or sound, print\n"
+           "                   its score line; status 0 if it ends as recorded, else 1\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
            "\n"
            "The picture tovkel01.dat and the level tovkel02.dat are read from the current\n"
-           "directory if it holds either, else from the installed data directory.\n"
+           "directory if it holds either, else from the installed data directory; a replay\n"
+           "with the data embedded plays on its own.\n"
            "See pengorm(6).\n";
 }
 

@@ -8,9 +8,13 @@
 namespace app {
 
 struct Options {
-    enum class Action { play, help, version, refuse };
+    // play: a game as usual; record: a game, written as a replay to `replay_file`;
+    // replay: that file played back in the window; verify: played back with no window.
+    enum class Action { play, record, replay, verify, help, version, refuse };
     Action action = Action::play;
     bool fullscreen = false;
+    bool embed_data = false;  // record: the data files go into the replay too
+    std::string replay_file;
     std::string refusal;  // for refuse: the one line for stderr, without the program's name
 };
 

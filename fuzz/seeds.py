@@ -7,6 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "real"))
 import harness as h  # noqa: E402
+import replay_file as rf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -61,6 +62,17 @@ def main():
             "shipped-level": sized(busy_picture) + shipped_level,
             "lf-cut": sized(picture[:image_end]) + lf_level[:500],
         },
+    }
+    dies = {"picture": picture, "level": h.level()}
+    corpus["replay"] = {
+        "dies": rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", **dies),
+        "dies-embedded": rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", embed=True, **dies),
+        "turns-then-esc": rf.encode(seed=3, frames=9, keys=[(2, 113), (4, 134), (5, 0), (8, 27)], embed=True,
+                                    picture=busy_picture, level=shipped_level),
+        "unfinished": rf.encode(seed=1, frames=6, keys=[(3, 113)], finished=False, embed=True,
+                                picture=busy_picture, level=lf_level),
+        "single-answers": rf.encode(seed=2, frames=4, entries=(2, b"\x03\x00\x00\x01\x01\x01\x1b"), **dies),
+        "version-2": rf.encode(seed=1, frames=1, version=2, **dies),
     }
     for target, files in corpus.items():
         d = os.path.join(HERE, "corpus", target)

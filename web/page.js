@@ -5,7 +5,7 @@
 // loading.js (the files), unseen.js (the clock that stops while the tab is
 // hidden), focus.js (who has the keys), touch.js and gamepad.js.
 'use strict';
-/* global UnseenClock, GameFocus, TouchInput, GamepadInput, loadSite */
+/* global UnseenClock, GameFocus, TouchInput, GamepadInput, loadSite, Replays */
 
 // The game's three keys by USB usage, as the touch and gamepad code press them.
 const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
@@ -78,6 +78,7 @@ class Page extends EventTarget {
     this.speaker = new Speaker();
     this.clock = new UnseenClock();
     this.clock.listeners.push((hidden) => this.speaker.seen(!hidden));
+    this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.frame = null;    // the latest frame, as the module last showed it
     this.fresh = false;   // ... and not drawn yet
@@ -125,7 +126,8 @@ class Page extends EventTarget {
   }
 
   waitForPlayer(again, wake) {
-    const text = again ? 'play again: click or press a key' : 'click or press a key to play';
+    const text = this.replays.startText(again)
+      || (again ? 'play again: click or press a key' : 'click or press a key to play');
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
@@ -136,12 +138,14 @@ class Page extends EventTarget {
       if (e.repeat || this.ownsKey(e) || e.code === 'Tab' || e.ctrlKey || e.altKey || e.metaKey || document.hidden
           || !this.focus.hasKeys())
         return;
-      begin();
+      begin(e);
     };
-    const begin = () => {
+    // e: the key or click that starts, or none (a touch, a gamepad's button)
+    const begin = (e = {type: 'other'}) => {
       removeEventListener('keydown', go, true);
       this.overlay.removeEventListener('click', begin);
       this.start = null;
+      this.replays.choose(e);
       this.emit('gesture', performance.now());
       this.focus.take();
       // The text screen and the fade are silent: the game starts now, the speaker when its context runs.

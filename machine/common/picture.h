@@ -14,8 +14,9 @@ namespace machine {
 
 struct Picture {
     int mode = mode_text;
-    std::array<std::uint8_t, screen_bytes> pixels{};  // mode 13h
-    TextScreen text{};                                // mode 03h
+    // Mode 13h; not set (nor its memory touched) until that mode is shown.
+    std::array<std::uint8_t, screen_bytes> pixels;
+    TextScreen text{};  // mode 03h
     Dac dac{};
     bool cursor_on = true;  // the text cursor's blink, as it stands
 

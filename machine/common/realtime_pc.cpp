@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "machine/common/data_file.h"
 #include "machine/common/vga_timing.h"
@@ -127,8 +128,9 @@ void RealtimePc::wait_until(std::int64_t deadline_ns, bool for_key)
 void RealtimePc::publish(std::int64_t now)
 {
     if (picture_.mode == mode_graphics) {
-        if (!std::equal(picture_.pixels.begin(), picture_.pixels.end(), vram_.begin())) {
+        if (!pixels_set_ || !std::equal(picture_.pixels.begin(), picture_.pixels.end(), vram_.begin())) {
             std::copy_n(vram_.begin(), screen_bytes, picture_.pixels.begin());
+            pixels_set_ = true;
             dirty_ = true;
         }
     } else {
@@ -176,7 +178,9 @@ unsigned char RealtimePc::read_input_status()
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }
-    return poll.retrace ? retrace_bit : 0;
+    const unsigned char status = poll.retrace ? retrace_bit : 0;
+    replay_.status(status);
+    return status;
 }
 
 void RealtimePc::delay(int ms)
@@ -240,11 +244,26 @@ bool RealtimePc::key_waiting()
     return buffer_.waiting();
 }
 
+bool RealtimePc::esc_typed()
+{
+    host_->pump_input();
+    std::lock_guard lock(keys_mutex_);
+    run_typematic(host_->now_ns());
+    return replay::esc_among([this] { return buffer_.take(); });
+}
+
 int RealtimePc::kbhit()
 {
     check_halt();
     publish_if_due(running_now());
-    const int answer = key_waiting() ? -1 : 0;
+    if (replay::Player* player = replay_.player; player && esc_typed()) {
+        if (!player->ends_game()) {
+            host_->silence();
+            throw Halt(0);
+        }
+        player->end_game("stopped by Esc at frame " + std::to_string(player->frame()));
+    }
+    const int answer = replay_.kbhit(key_waiting());
     if (observer_)
         observer_->kbhit_answered(frames_, answer);
     return answer;
@@ -253,7 +272,11 @@ int RealtimePc::kbhit()
 int RealtimePc::getch()
 {
     int code = -1;
-    for (;;) {
+    if (replay_.player) {
+        check_halt();
+        code = replay_.player->getch();
+    }
+    while (code < 0) {
         check_halt();
         host_->pump_input();
         std::int64_t next_repeat = -1;
@@ -270,6 +293,7 @@ int RealtimePc::getch()
         wait_until(next_repeat >= 0 ? next_repeat - hidden_ns_ : forever, true);
         waiting_for_key_ = false;
     }
+    replay_.got(code);
     if (observer_)
         observer_->getch_answered(frames_, code);
     return code;
@@ -277,7 +301,8 @@ int RealtimePc::getch()
 
 void RealtimePc::randomize()
 {
-    const auto seed = static_cast<std::uint32_t>(host_->now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr));
+    const std::uint32_t seed =
+        replay_.seed(static_cast<std::uint32_t>(host_->now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
     gen_.seed(seed);
     if (observer_)
         observer_->seeded(seed);
@@ -293,6 +318,7 @@ void RealtimePc::write_text(std::string_view text)
 {
     check_halt();
     picture_.text.write(text);
+    replay_.text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);  // a terminal, or the browser's console
     std::fflush(stdout);
     dirty_ = true;
@@ -300,7 +326,11 @@ void RealtimePc::write_text(std::string_view text)
 
 std::unique_ptr<DataFile> RealtimePc::open_data_file(const char* name)
 {
-    auto file = open_file(options_.data_dir / name);
+    std::unique_ptr<DataFile> file;
+    if (auto it = files_.find(name); it != files_.end())
+        file = std::make_unique<MemoryFile>(it->second);
+    else
+        file = open_file(options_.data_dir / name);
     if (!file)
         return nullptr;
     return std::make_unique<HaltingFile>(std::move(file), [this] { check_halt(); });

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/keymap.h"
 #include "machine/common/picture.h"
+#include "machine/common/replay.h"
 #include "machine/common/typematic.h"
 #include "machine/pc.h"
 
@@ -119,6 +121,18 @@ public:
 
     void set_observer(InputObserver* observer) { observer_ = observer; }
 
+    // Before the game: a replay's player answers randomize, kbhit and getch
+    // instead of the keyboard and the clock, and the keyboard's Esc stops it (a
+    // player that stops throws Halt(0), as a close; one that ends the game has
+    // it end); the recorder is told what the game got. {} after the game: the
+    // keys of the end wait are the keyboard's own.
+    void replay_through(replay::Tap tap) { replay_ = tap; }
+    // A data file in memory (a replay's own), read instead of data_dir's.
+    void add_data_file(const std::string& name, std::vector<unsigned char> bytes)
+    {
+        files_[name] = std::move(bytes);
+    }
+
     std::int64_t frames() const { return frames_; }
     long late_sound_changes() const { return late_changes_; }
 
@@ -151,6 +165,7 @@ private:
     // for_key: or until a keystroke waits.
     void wait_until(std::int64_t deadline_ns, bool for_key = false);
     bool key_waiting();
+    bool esc_typed();  // while a replay plays: the keyboard's keys thrown away, but for an Esc
     void publish(std::int64_t now);
     void publish_if_due(std::int64_t now);
     void run_typematic(std::int64_t host_ns);  // with keys_mutex_ held
@@ -161,8 +176,11 @@ private:
     Options options_;
     Host* host_ = nullptr;
     InputObserver* observer_ = nullptr;
+    replay::Tap replay_;
+    std::map<std::string, std::vector<unsigned char>> files_;
     std::vector<unsigned char> vram_;
-    Picture picture_{};
+    Picture picture_;
+    bool pixels_set_ = false;  // picture_.pixels holds a frame
     bool dirty_ = false;
     std::int64_t last_publish_ns_ = 0;  // running time
     GameClock clock_;                   // on running time

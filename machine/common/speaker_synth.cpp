@@ -167,6 +167,18 @@ double SpeakerSynth::filter(double x)
     return lp;
 }
 
+int SpeakerSynth::silent_run(int most)
+{
+    if (on_ || cursor_ < busy_until_ || settled_ != 0 || hp_x1_ != 0 || hp_y1_ != 0 || lp_x1_ != 0 || lp_x2_ != 0 ||
+        lp_y1_ != 0 || lp_y2_ != 0)
+        return 0;
+    double change_at = 0;
+    if (!next_change(change_at))
+        return most;
+    double left = std::ceil(change_at - static_cast<double>(cursor_));  // samples before the one it lands on
+    return left <= 0 ? 0 : static_cast<int>(std::min<double>(left, most));
+}
+
 void SpeakerSynth::render(std::int16_t* out, int n, std::int64_t first_sample)
 {
     if (n <= 0)
@@ -174,6 +186,15 @@ void SpeakerSynth::render(std::int16_t* out, int n, std::int64_t first_sample)
     if (first_sample != cursor_)
         bridge_gap(first_sample);
     for (int i = 0; i < n; ++i, ++cursor_) {
+        if (int zeros = silent_run(n - i); zeros > 0) {
+            // Off and settled until the next change: zeros, as the loop would make them.
+            std::fill_n(out + i, zeros, std::int16_t{0});
+            window_pos_ = (window_pos_ + static_cast<std::size_t>(zeros)) % window_size;
+            cursor_ += zeros;
+            i += zeros;
+            if (i == n)
+                break;
+        }
         auto now = static_cast<double>(cursor_);
         auto in_reach = [now](double at) { return at > now - 1 ? at : now; };  // late ones sound now
         // Every edge and change up to this sample's time starts its step here, in time order.

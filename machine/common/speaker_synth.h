@@ -49,6 +49,7 @@ private:
     void apply(const Change& change, double at);
     void add_step(double at, double height);
     void bridge_gap(std::int64_t first_sample);
+    int silent_run(int most);  // how many of the next samples are sure to be zero, up to most
     double filter(double x);
 
     // the queue: the game thread advances tail_, the audio thread head_

@@ -59,6 +59,7 @@ void HeadlessPc::set_dac(int reg, int red, int green, int blue)
 unsigned char HeadlessPc::read_input_status()
 {
     int status = vga::in_retrace(now_) ? retrace_bit : 0;
+    replay_.status(static_cast<unsigned char>(status));
     if (status && last_status_ == 0) {
         ++retraces_;
         if (retrace_hook_)
@@ -93,10 +94,15 @@ void HeadlessPc::deliver_keys()
 int HeadlessPc::kbhit()
 {
     deliver_keys();
-    return buffer_.waiting() ? -1 : 0;
+    return replay_.kbhit(buffer_.waiting());
 }
 
 int HeadlessPc::getch()
+{
+    return replay_.got(replay_.player ? replay_.player->getch() : typed_code());
+}
+
+int HeadlessPc::typed_code()
 {
     deliver_keys();
     if (!buffer_.waiting() && !scheduled_.empty()) {
@@ -108,7 +114,10 @@ int HeadlessPc::getch()
     return code < 0 ? 0 : code;  // nothing will ever come: a 0 does no harm to the game
 }
 
-void HeadlessPc::randomize() { gen_.seed(seed_); }
+void HeadlessPc::randomize()
+{
+    gen_.seed(replay_.seed(seed_));
+}
 
 int HeadlessPc::random(int n)
 {
@@ -125,6 +134,7 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
+    replay_.text(text);
     picture_.text.write(text);
     record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }

@@ -14,6 +14,7 @@
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/palette.h"
 #include "machine/common/picture.h"
+#include "machine/common/replay.h"
 #include "machine/pc.h"
 
 namespace machine {
@@ -64,6 +65,10 @@ public:
     // Called each time the game's poll of 3DAh sees a retrace begin: every frame's
     // finished picture, just before it waits out its delay.
     void on_retrace(std::function<void(const HeadlessPc&)> hook) { retrace_hook_ = std::move(hook); }
+    // A replay's player answers randomize, kbhit and getch instead of the seed
+    // and the scripted keys; a recorder is told what the game got. Either may be null.
+    void play_from(replay::Player* player) { replay_.player = player; }
+    void record_to(replay::Recorder* recorder) { replay_.recorder = recorder; }
 
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
@@ -103,6 +108,7 @@ protected:
 
 private:
     void deliver_keys();
+    int typed_code();
     void record(Event e)
     {
         if (logging_)
@@ -110,7 +116,7 @@ private:
     }
 
     std::vector<unsigned char> vram_;
-    Picture picture_{};  // the mode, the DAC and the text screen, by the rules the shipped PCs keep
+    Picture picture_;  // the mode, the DAC and the text screen, by the rules the shipped PCs keep
     std::int64_t now_ = 0;
     bool logging_ = true;
     std::vector<Event> log_;
@@ -130,6 +136,8 @@ private:
     std::size_t scripted_next_ = 0;
     long draws_ = 0;
     std::vector<Misfit> misfits_;
+
+    replay::Tap replay_;
 
     std::map<std::string, std::vector<unsigned char>> files_;
     std::filesystem::path dir_;

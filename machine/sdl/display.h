@@ -66,8 +66,8 @@ private:
     // Two pictures that change places: the game fills the pending one, the
     // display thread draws the other.
     std::mutex picture_mutex_;
-    std::unique_ptr<Picture> pending_ = std::make_unique<Picture>();
-    std::unique_ptr<Picture> drawn_ = std::make_unique<Picture>();
+    std::unique_ptr<Picture> pending_{new Picture};  // default-initialised: no frame's memory touched yet
+    std::unique_ptr<Picture> drawn_{new Picture};
     bool fresh_ = false;
 };
 

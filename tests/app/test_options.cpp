@@ -13,6 +13,8 @@ struct Case {
     Action action;
     bool fullscreen;
     const char* refusal;  // a part of the line on stderr
+    const char* replay_file = "";
+    bool embed_data = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -25,6 +27,8 @@ TEST_P(Options, AnswerTheCommandLine)
     const app::Options o = app::parse_options(c.args);
     EXPECT_EQ(o.action, c.action);
     EXPECT_EQ(o.fullscreen, c.fullscreen);
+    EXPECT_EQ(o.replay_file, c.replay_file);
+    EXPECT_EQ(o.embed_data, c.embed_data);
     if (c.action == Action::refuse) {
         EXPECT_NE(o.refusal.find(c.refusal), std::string::npos) << o.refusal;
         EXPECT_NE(o.refusal.find("--help"), std::string::npos) << o.refusal;
@@ -51,14 +55,39 @@ INSTANTIATE_TEST_SUITE_P(
              {"tovkel02.dat"},
              Action::refuse,
              false,
-             "unexpected argument 'tovkel02.dat'"}),
+             "unexpected argument 'tovkel02.dat'"},
+        Case{"record_takes_a_file", {"--record", "my game"}, Action::record, false, "", "my game"},
+        Case{"record_with_the_data_in_full_screen",
+             {"--embed-data", "--fullscreen", "--record", "-"},
+             Action::record,
+             true,
+             "",
+             "-",
+             true},
+        Case{"replay_takes_a_file", {"--replay", "a.pgr"}, Action::replay, false, "", "a.pgr"},
+        Case{"verify_takes_a_file", {"--verify", "a.pgr"}, Action::verify, false, "", "a.pgr"},
+        Case{"record_without_a_file_is_refused", {"--record"}, Action::refuse, false, "--record needs a file name"},
+        Case{"an_option_is_no_file_name", {"--verify", "--help"}, Action::refuse, false, "--verify needs a file name"},
+        Case{"two_of_them_are_refused",
+             {"--record", "a", "--verify", "b"},
+             Action::refuse,
+             false,
+             "--record and --verify do not go together"},
+        Case{"one_twice_is_refused", {"--replay", "a", "--replay", "b"}, Action::refuse, false, "--replay is given twice"},
+        Case{"embed_data_alone_is_refused", {"--embed-data"}, Action::refuse, false, "--embed-data goes with --record"},
+        Case{"embed_data_with_a_replay_is_refused",
+             {"--replay", "a", "--embed-data"},
+             Action::refuse,
+             false,
+             "--embed-data goes with --record"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Usage, NamesEveryOptionAndTheKeys)
 {
     const std::string u = app::usage("pengorm");
     EXPECT_TRUE(u.starts_with("Usage: pengorm "));
-    for (const char* wanted : {"--fullscreen", "--help", "--version", "Q", "Esc", "pengorm(6)"})
+    for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE", "--help",
+                               "--version", "Q", "Esc", "pengorm(6)"})
         EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
 }
 

@@ -18,15 +18,7 @@ SCORE = "Your Score: "
 FRAME_MS = 5 * 14.268123  # five retrace periods
 
 
-class InTheBrowser(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = b.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
+class InTheBrowser(b.BrowserTest):
     def load(self, files):
         """The page on a site of these data files, at its start screen."""
         site = b.Site(files)
@@ -35,9 +27,6 @@ class InTheBrowser(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
         self.assertEqual(self.overlay(), "click or press a key to play")
         self.addCleanup(self.assertNoErrors)
-
-    def overlay(self):
-        return self.browser.evaluate("document.getElementById('overlay').textContent")
 
     def assertNoErrors(self):
         self.assertEqual(self.browser.errors(), [])

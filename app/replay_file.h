@@ -1,0 +1,54 @@
+// Replay files for the executable: read and checked before a game, written
+// atomically after one, and played through on the headless PC for --verify.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/common/replay.h"
+
+namespace app {
+
+namespace replay = machine::replay;
+
+struct LoadedReplay {
+    std::optional<replay::Replay> replay;
+    std::string error;  // one line, without the file's name
+};
+
+// Reads `file`, a regular file only (a FIFO or a device could block or never end).
+LoadedReplay load_replay(const std::filesystem::path& file);
+
+struct RecordedData {
+    std::array<replay::DataFileRecord, 2> data{};
+    std::string error;
+};
+
+// The data files in `dir` as a new replay names them: their SHA-256 and, with
+// embed, their bytes (no more than replay::max_embedded_bytes each).
+RecordedData record_data(const std::filesystem::path& dir, bool embed);
+
+// Why `file` could not be written, or nothing (checked before the game, so a
+// recording is not lost to a directory it can never go to).
+std::optional<std::string> cannot_write(const std::filesystem::path& file);
+
+// Writes a temporary file beside `file`, then renames it over it: `file` is
+// never left half written. Why it failed, or nothing.
+std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
+// --verify: the replay played on the headless PC, its data found as the game
+// finds it (or embedded). status 0 when it ends as recorded; `printed` is what
+// the game printed; `error` the one line for stderr otherwise.
+struct Verdict {
+    int status = 1;
+    std::string printed;
+    std::string error;  // "FILE: what differs"
+};
+Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates);
+
+}  // namespace app

@@ -1,0 +1,302 @@
+"""Replays from the command line: --verify of crafted replay files, every kind of
+damage answered with status 1 and one line; then real games under Xvfb, steered
+with keys and recorded, that verify to the score line they printed, play back in
+the window, and never leave a half-written file."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness as h
+import replay_file as rf
+
+SCORE = "Your Score: "
+ESC, Q, ARING = 27, 113, 134
+
+
+def quick_board():
+    """Death on the first step: one frame, score 0."""
+    b = h.Board()
+    x, y = h.START
+    b.cell(x + 8, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def coin_board():
+    """Coins in a row ahead of the head, and room to turn: a score that depends on the keys."""
+    b = h.Board()
+    x, y = h.START
+    for i in range(1, 12):
+        b.cell(x + 8 * i, y, h.MONEY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def binary():
+    return os.path.abspath(h.snake_binary())
+
+
+class Folder:
+    """A temporary directory holding the given files."""
+
+    def __init__(self, files):
+        self.dir = tempfile.mkdtemp(prefix="pengorm-replays-")
+        for name, data in files.items():
+            self.write(name, data)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def verify(folder, name):
+    return subprocess.run([binary(), "--verify", name], cwd=folder.dir, capture_output=True, text=True, timeout=60,
+                          env=h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"}))
+
+
+class Verify(unittest.TestCase):
+    """--verify needs no display: the replay plays on the headless PC."""
+
+    def setUp(self):
+        self.data = quick_board()
+        self.folder = Folder(self.data)
+        self.addCleanup(self.folder.close)
+
+    def replay(self, **fields):
+        args = dict(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=self.data["tovkel01.dat"],
+                    level=self.data["tovkel02.dat"])
+        args.update(fields)
+        return rf.encode(**args)
+
+    def test_a_replay_that_ends_as_recorded_prints_its_score_line(self):
+        cases = [
+            ("death", {}, {}),
+            ("esc", {"frames": 1, "keys": [(0, ESC)]}, {"tovkel01.dat": h.Board().pcx()}),
+            ("keys, then esc", {"frames": 4, "keys": [(1, Q), (2, ARING), (3, ESC)]}, {"tovkel01.dat": h.Board().pcx()}),
+        ]
+        for name, fields, files in cases:
+            with self.subTest(name):
+                data = dict(self.data, **files)
+                folder = Folder(data)
+                self.addCleanup(folder.close)
+                folder.write("game.pgr", self.replay(picture=data["tovkel01.dat"], **fields))
+                run = verify(folder, "game.pgr")
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "Your Score: 0\n", ""))
+
+    def test_embedded_data_plays_with_no_data_files_about(self):
+        empty = Folder({})
+        self.addCleanup(empty.close)
+        empty.write("game.pgr", self.replay(embed=True))
+        run = verify(empty, "game.pgr")
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "Your Score: 0\n", ""))
+        # and the data beside it is not asked: other files there change nothing
+        other = Folder({"tovkel01.dat": b"x", "tovkel02.dat": b"y"})
+        self.addCleanup(other.close)
+        other.write("game.pgr", self.replay(embed=True))
+        self.assertEqual(verify(other, "game.pgr").returncode, 0)
+
+    def test_each_fault_is_status_1_and_one_line_naming_it(self):
+        good = self.replay()
+        flipped = bytearray(good)
+        flipped[12] ^= 0x01  # in the seed: only the checksum can tell
+        # a replay growing past the reader's cap: a key every frame for 2^24 frames
+        endless_keys = rf.encode(seed=1, frames=1 << 24, picture=self.data["tovkel01.dat"],
+                                 level=self.data["tovkel02.dat"],
+                                 entries=(1 << 24, b"\x02\x71" * (9 << 19)))
+        cases = [
+            ("empty", b"", None, "truncated replay file (it ends after 0 bytes)"),
+            ("cut in half", good[:len(good) // 2], None, "truncated replay file"),
+            ("cut in the checksum", good[:-5], None, "truncated replay file"),
+            ("a byte changed", bytes(flipped), None, "corrupt replay file (its checksum does not match)"),
+            ("a byte more", good + b"\0", None, "corrupt replay file (bytes after its end)"),
+            ("a data file, not a replay", self.data["tovkel02.dat"], None, "not a replay file"),
+            ("a newer version", self.replay(version=2), None, "replay format version 2; this pengorm reads version 1"),
+            ("over the cap", endless_keys, None, "replay file over 8 MiB"),
+            ("other data", good, {"tovkel02.dat": h.level([(5, 5)])}, "played on other data: %s/tovkel02.dat (SHA-256 "),
+            ("unfinished", self.replay(finished=False, frames=3, score_line=b"", picture=h.Board().pcx()),
+             {"tovkel01.dat": h.Board().pcx()},
+             "the replay is unfinished: its game was stopped at frame 3"),
+            ("stopped in its end", self.replay(finished=False, score_line=b""), None,
+             "the replay is unfinished: its game was stopped at frame 1"),
+            ("another score", self.replay(score_line=b"Your Score: 3\n"), None,
+             "the score differs: the game printed 'Your Score: 0', the replay holds 'Your Score: 3'"),
+            ("more frames", self.replay(frames=9), None, "the game ended at frame 1, the replay at frame 9"),
+            ("a key read where the game asks if one waits", self.replay(entries=(1, b"\x01\x00\x01\x71")), None,
+             "the game went another way at frame 0 (it asked whether a key waits where the replay has a key read)"),
+            ("a key where the game goes on", self.replay(keys=[(0, Q)]), None,
+             "the game went on past the replay's end at frame 1"),
+        ]
+        for name, data, files, says in cases:
+            with self.subTest(name):
+                folder = Folder(dict(self.data, **(files or {})))
+                self.addCleanup(folder.close)
+                folder.write("game.pgr", data)
+                run = verify(folder, "game.pgr")
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertTrue(run.stderr.startswith("pengorm: game.pgr: "), run.stderr)
+                self.assertIn(says.replace("%s", folder.dir), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+
+    def test_what_is_no_replay_file_is_named_without_reading_it(self):
+        os.mkdir(self.folder.path("a directory"))
+        os.mkfifo(self.folder.path("a fifo"))  # opened, it would wait for a writer for ever
+        for name, says in [("missing", "no such file"), ("a directory", "it is a directory, not a regular file"),
+                           ("a fifo", "it is a FIFO, not a regular file")]:
+            with self.subTest(name):
+                run = verify(self.folder, name)
+                self.assertEqual((run.returncode, run.stderr), (1, "pengorm: %s: %s\n" % (name, says)))
+
+
+class Run(h.Game):
+    """The harness's game, started with `args` in the folder's directory."""
+
+    def __init__(self, folder, display, args):  # not super().__init__, which starts it bare, in a directory of its own
+        self.dir = folder.dir
+        self.frame_log = folder.path("frames.txt")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
+        env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy", PENGORM_FRAME_LOG=self.frame_log)
+        h.with_leak_detection(env)
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([binary()] + list(args), cwd=self.dir, env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+
+    def close(self):
+        self.kill()
+
+
+def wait_for_file(path, proc, timeout=30.0):
+    end = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if proc.poll() is not None:
+            raise AssertionError("the game ended (status %s) without writing %s" % (proc.returncode, path))
+        if time.monotonic() > end:
+            raise AssertionError("no %s in %.0f s" % (path, timeout))
+        time.sleep(0.005)
+
+
+class InAWindow(unittest.TestCase):
+    def setUp(self):
+        self.x = h.Xvfb()
+        self.addCleanup(self.x.close)
+        self.screen = h.Screen(self.x.name)
+        self.addCleanup(self.screen.d.close)
+        self.folder = Folder(coin_board())
+        self.addCleanup(self.folder.close)
+
+    def start(self, *args):
+        game = Run(self.folder, self.x.name, args)
+        self.addCleanup(game.close)
+        return game
+
+    def record_steered_game(self, name="game.pgr"):
+        """A game steered with turns at frames of the game's own clock, ended with
+        Esc; its score line."""
+        game = self.start("--record", name)
+        window = self.screen.find_window()
+        self.screen.focus(window)
+        for frames, key in [(4, "bracketleft"), (7, "q"), (9, "q"), (12, "bracketleft"), (15, "q"), (19, "Escape")]:
+            game.wait_for_frames(frames)
+            self.screen.press(key)
+        wait_for_file(self.folder.path(name), game.proc)
+        self.screen.press("space")  # the final screen waits for a key
+        self.assertEqual(game.wait(15), 0, game.stderr)
+        self.assertTrue(game.stdout.startswith(SCORE), game.stdout)
+        return game.stdout
+
+    def test_a_steered_and_recorded_game_verifies_to_the_score_line_it_printed(self):
+        printed = self.record_steered_game()
+        header = rf.decode(self.folder.read("game.pgr"))
+        self.assertTrue(header["finished"])
+        self.assertEqual(header["score_line"], printed)
+        self.assertGreaterEqual(header["frames"], 19)
+        run = verify(self.folder, "game.pgr")
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, printed, ""))
+
+    def test_a_replay_plays_back_in_the_window_whatever_keys_are_pressed(self):
+        printed = self.record_steered_game()
+        os.remove(self.folder.path("frames.txt"))
+        game = self.start("--replay", "game.pgr")
+        window = self.screen.find_window()
+        self.screen.focus(window)
+        for frames in (3, 6, 8, 11, 14):
+            game.wait_for_frames(frames)
+            self.screen.press("q" if frames % 2 else "bracketleft")  # no key of the keyboard's steers it
+        end = time.monotonic() + 30
+        while not game.frames() or len(game.frames()) < 19:
+            self.assertLess(time.monotonic(), end)
+            time.sleep(0.01)
+        h.wait_for_exit(game.proc, 12)  # the final screen: its 10 s
+        self.assertEqual(game.wait(15), 0, game.stderr)
+        self.assertEqual(game.stdout, printed)
+
+    def test_esc_stops_a_replay_at_once(self):
+        self.record_steered_game()
+        game = self.start("--replay", "game.pgr")
+        window = self.screen.find_window()
+        self.screen.focus(window)
+        game.wait_for_frames(3)
+        self.screen.press("Escape")
+        self.assertIsNotNone(h.wait_for_exit(game.proc, 2.0), "still running 2 s after Esc")
+        self.assertEqual(game.wait(5), 0)
+        self.assertEqual(game.stdout, "")  # stopped, not played to its end
+
+    def test_a_game_ended_by_a_signal_or_a_close_is_written_unfinished(self):
+        for how in ("SIGTERM", "SIGINT", "close"):
+            with self.subTest(how):
+                name = how + ".pgr"
+                game = self.start("--record", name)
+                window = self.screen.find_window()
+                self.screen.focus(window)
+                game.wait_for_frames(3)
+                self.screen.press("q")
+                game.wait_for_frames(6)
+                if how == "close":
+                    self.screen.close_window(window)
+                else:
+                    game.proc.send_signal(getattr(signal, how))
+                status = game.wait(10)
+                self.assertEqual(status, {"SIGTERM": 128 + 15, "SIGINT": 128 + 2, "close": 0}[how], game.stderr)
+                header = rf.decode(self.folder.read(name))
+                self.assertFalse(header["finished"])
+                self.assertGreaterEqual(header["frames"], 6)
+                run = verify(self.folder, name)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr, "pengorm: %s: the replay is unfinished: its game was stopped at frame %d\n"
+                                 % (name, header["frames"]))
+
+    def test_a_killed_recording_leaves_the_file_before_it_whole(self):
+        before = self.folder.write("game.pgr", b"the file before")
+        game = self.start("--record", "game.pgr")
+        game.wait_for_frames(5)
+        game.proc.kill()
+        game.wait(10)
+        self.assertEqual(self.folder.read("game.pgr"), b"the file before")
+        self.assertEqual(sorted(os.listdir(self.folder.dir)),
+                         ["frames.txt", "game.pgr", "tovkel01.dat", "tovkel02.dat"])  # no temporary left
+        # and a game that ends replaces it whole
+        os.remove(self.folder.path("frames.txt"))
+        printed = self.record_steered_game()
+        self.assertEqual(verify(self.folder, before).stdout, printed)
+
+    def test_a_replay_of_other_data_is_refused_before_any_window(self):
+        self.folder.write("game.pgr", rf.encode(seed=1, frames=1, picture=b"another", level=b"board"))
+        game = self.start("--replay", "game.pgr")
+        self.assertEqual(game.wait(10), 1)
+        self.assertIn("pengorm: game.pgr: played on other data: %s/tovkel01.dat" % self.folder.dir, game.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

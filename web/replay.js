@@ -1,0 +1,152 @@
+// Replays on the page: each game's replay, saved as a file ("Save replay") or
+// carried in a link ("Copy link", #replay= and base64url); a replay opened from
+// a file, a drop on the page or the link, watched with R on the start screen.
+// The module hands over its replays and verdicts through replay_library.js.
+'use strict';
+/* exported Replays */
+
+function toBase64Url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(text) {
+  const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const bytes = new Uint8Array(plain.length);
+  for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
+  return bytes;
+}
+
+class Replays {
+  constructor(page) {
+    this.page = page;
+    this.loaded = null;   // a replay to watch: {bytes, name}
+    this.last = null;     // the replay of the game just played
+    this.verdicts = [];   // how each watched replay played: {text, ok}
+    this.watching = false;
+    const footer = document.querySelector('footer');
+    this.status = this.element(footer, 'span', 'replay-status');
+    this.openButton = this.element(footer, 'button', 'open-replay', 'Open replay…');
+    this.saveButton = this.element(footer, 'button', 'save-replay', 'Save replay');
+    this.linkButton = this.element(footer, 'button', 'copy-link', 'Copy link');
+    this.picker = this.element(footer, 'input', 'replay-file');
+    this.picker.type = 'file';
+    this.picker.accept = '.pgr,application/octet-stream';
+    this.picker.hidden = true;
+    this.saveButton.disabled = this.linkButton.disabled = true;
+    this.openButton.addEventListener('click', () => this.picker.click());
+    this.picker.addEventListener('change', () => {
+      if (this.picker.files.length) this.openFile(this.picker.files[0]);
+    });
+    this.saveButton.addEventListener('click', () => this.save());
+    this.linkButton.addEventListener('click', () => this.copyLink());
+    addEventListener('dragover', (e) => e.preventDefault());
+    addEventListener('drop', (e) => {
+      e.preventDefault();
+      if (e.dataTransfer.files.length) this.openFile(e.dataTransfer.files[0]);
+    });
+    const linked = /^#replay=([A-Za-z0-9_-]+)$/.exec(location.hash);
+    if (linked) {
+      try {
+        this.load(fromBase64Url(linked[1]), 'from the link');
+      } catch (e) {
+        this.say('the link holds no replay');
+      }
+    }
+  }
+
+  element(parent, tag, id, text) {
+    const e = document.createElement(tag);
+    e.id = id;
+    if (tag === 'button') e.type = 'button';
+    if (text) e.textContent = text;
+    parent.appendChild(e);
+    return e;
+  }
+
+  say(text) {
+    this.status.textContent = text;
+  }
+
+  async openFile(file) {
+    this.load(new Uint8Array(await file.arrayBuffer()), file.name);
+  }
+
+  // A replay to watch; the start screen says so.
+  load(bytes, name) {
+    this.loaded = {bytes: bytes, name: name};
+    this.linkButton.disabled = false;
+    this.say('replay loaded: ' + name);
+    if (this.page.state === 'ready' || this.page.state === 'over')
+      this.page.overlay.textContent = this.startText(this.page.state === 'over');
+  }
+
+  // The start or play-again screen's text while a replay is loaded.
+  startText(again) {
+    if (!this.loaded) return null;
+    return 'replay loaded (' + this.loaded.name + '): press R to watch it; click or another key to ' +
+           (again ? 'play again' : 'play');
+  }
+
+  // The player's key or click on the start screen: with R, the loaded replay is
+  // put where the module looks for one to watch.
+  choose(e) {
+    this.watching = !!this.loaded && e.type === 'keydown' && e.code === 'KeyR';
+    if (!this.watching) return;
+    if (!Module.FS.analyzePath('/replay').exists) Module.FS.mkdir('/replay');
+    Module.FS.writeFile('/replay/watch', this.loaded.bytes);
+    this.say('watching the replay ' + this.loaded.name + ' (Esc stops it)');
+  }
+
+  // The module: the replay of the game that just ended.
+  made(bytes) {
+    this.last = bytes;
+    this.saveButton.disabled = this.linkButton.disabled = false;
+  }
+
+  // The module: how the watched replay played.
+  played(text, ok) {
+    this.verdicts.push({text: text, ok: ok});
+    this.say('replay: ' + text);
+    console.log('replay: ' + text);
+  }
+
+  // The current game's replay: the last one played, else the one loaded.
+  current() {
+    return this.last || (this.loaded && this.loaded.bytes);
+  }
+
+  link() {
+    const bytes = this.current();
+    return bytes ? location.href.replace(/#.*$/, '') + '#replay=' + toBase64Url(bytes) : null;
+  }
+
+  lastBase64() {
+    return this.last ? toBase64Url(this.last) : null;
+  }
+
+  save() {
+    if (!this.last) return;
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '').replace('T', '-');
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([this.last], {type: 'application/octet-stream'}));
+    a.download = 'pengorm-' + stamp + '.pgr';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+  }
+
+  async copyLink() {
+    const link = this.link();
+    if (!link) return;
+    try {
+      await navigator.clipboard.writeText(link);
+      this.say('link copied');
+    } catch (e) {
+      this.say('the browser would not copy the link');
+    }
+  }
+}
