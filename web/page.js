@@ -126,8 +126,10 @@ class Page extends EventTarget {
   }
 
   waitForPlayer(again, wake) {
+    const tap = document.body.classList.contains('touch');
     const text = this.replays.startText(again)
-      || (again ? 'play again: click or press a key' : 'click or press a key to play');
+      || (tap ? (again ? 'play again: tap' : 'tap to play')
+        : (again ? 'play again: click or press a key' : 'click or press a key to play'));
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');

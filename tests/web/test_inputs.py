@@ -68,6 +68,7 @@ class Phone(PageCase):
                     self.phone(width, height)
                     self.load(turn_board(direction))
                     self.assertTrue(self.js("document.body.classList.contains('touch')"))
+                    self.assertEqual(self.js("document.getElementById('overlay').textContent"), "tap to play")
                     self.assertIn("Tap the left half", self.js("document.querySelector('footer').innerText"))
                     self.js(TWO_FRAMES)
                     picture, help_ = self.rect("#screen"), self.rect("footer")
