@@ -21,7 +21,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "../../tests/real"))
+sys.path.insert(0, os.path.join(HERE, "../../tests"))  # the tests' harness package
 import harness as h  # noqa: E402
 
 PERIOD_NS = 14268123      # the VGA's retraces fall on multiples of this, on CLOCK_MONOTONIC

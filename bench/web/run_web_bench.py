@@ -17,10 +17,9 @@ import time
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "../../tests/web"))
-sys.path.insert(0, os.path.join(HERE, "../../tests/real"))
+sys.path.insert(0, os.path.join(HERE, "../../tests"))  # the tests' harness package
 sys.path.insert(0, os.path.join(HERE, "../realtime"))
-import browser as b  # noqa: E402
+from harness import browser as b  # noqa: E402
 from run_realtime import FRAME_MS, board, cpu_seconds, percentile  # noqa: E402
 
 

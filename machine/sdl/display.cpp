@@ -11,6 +11,14 @@
 
 namespace machine::sdl {
 
+namespace {
+
+// How often the window's thread looks at open gamepads: a press waits at most this
+// long on top of SDL's own reading (well within the 71 ms of a frame).
+constexpr int pad_look_ms = 8;
+
+}  // namespace
+
 Display::Display(std::string title, bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake)
     : pc_(pc), wake_game_(std::move(wake))
 {
@@ -30,15 +38,8 @@ Display::~Display()
     // The stop, then the wake-up: the display thread waits for events with no
     // timeout, so it must find stop_ set when the wake-up comes.
     stop_ = true;
-    wake_up();
+    events_.wake();
     thread_.join();
-}
-
-void Display::wake_up()
-{
-    SDL_Event e{};
-    e.type = wake_event_;
-    SDL_PushEvent(&e);
 }
 
 void Display::show(const Picture& picture)
@@ -59,7 +60,7 @@ void Display::show(const Picture& picture)
         fresh_ = true;
     }
     if (!was_fresh)
-        wake_up();  // one wake-up for any number of pictures not yet drawn
+        events_.wake();  // one wake-up for any number of pictures not yet drawn
 }
 
 void Display::run(std::string title, bool fullscreen, const Picture& first)
@@ -82,7 +83,7 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
         Window window;
         if (window.open(title, fullscreen, error)) {
             window.draw(first);  // shows the window, its first picture already in it
-            wake_event_ = SDL_RegisterEvents(1);
+            events_.attach(window.sdl_window());
             report("", window.renderer_name());
             loop(window);
         }
@@ -120,7 +121,7 @@ void Display::loop(Window& window)
     while (!stop_) {
         bool redraw = false;
         SDL_Event e{};
-        for (bool got = SDL_WaitEvent(&e) != 0; got && !stop_; got = SDL_PollEvent(&e) != 0) {
+        for (bool got = events_.next(e); got && !stop_; got = SDL_PollEvent(&e) != 0) {
             switch (e.type) {
             case SDL_QUIT:
                 closed_ = true;
@@ -149,7 +150,8 @@ void Display::loop(Window& window)
                 handle_key(window, e);
                 break;
             default:
-                pads.handle(e);
+                if (pads.handle(e))
+                    events_.look_every(pads.any_open() ? pad_look_ms : -1);
                 break;
             }
         }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "machine/common/picture.h"
+#include "machine/sdl/event_wait.h"
 
 union SDL_Event;
 
@@ -47,15 +48,14 @@ private:
     void run(std::string title, bool fullscreen, const Picture& first);
     void loop(Window& w);
     void handle_key(Window& window, const SDL_Event& e);
-    void wake_up();  // the display thread, out of its wait
 
     RealtimePc& pc_;
     std::function<void()> wake_game_;
+    EventWait events_;  // made before the thread, which waits on it
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
     std::atomic<bool> interrupted_{false};
-    std::uint32_t wake_event_ = 0;
 
     std::mutex start_mutex_;
     std::condition_variable started_;

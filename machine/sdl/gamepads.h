@@ -33,6 +33,8 @@ public:
     // A pad plugged in or pulled out, or a button pressed: true if the event was a pad's.
     bool handle(const SDL_Event& e);
 
+    bool any_open() const { return !open_.empty(); }
+
 private:
     struct Close {
         void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }

@@ -33,6 +33,7 @@ public:
     void toggle_fullscreen();
 
     const std::string& renderer_name() const { return renderer_name_; }
+    SDL_Window* sdl_window() const { return window_; }
 
 private:
     bool make_texture(int width, int height);

@@ -1,5 +1,5 @@
 """The built game in the environments a launcher, a user or a broken disk may
-give it, one case a ctest entry: `test_env.py CASE` runs one, `--list` names them.
+give it, one case a ctest entry (env_<case>).
 
 Each case states how the game must end (as docs/desktop.md says) and within how
 long; the game runs in a session of its own, and nothing of that session may be
@@ -13,17 +13,16 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real"))
-import harness as h  # noqa: E402
+from Xlib import X
 
-from Xlib import X  # noqa: E402
+import harness as h
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
 GIB = 1 << 30
-MAGENTA = (252, 0, 252)  # the neutral colour of the boards below
-SHOWN = (255, 0, 255)    # the same through the DAC's 6 bits, widened again
 
 
 def dying_board():
@@ -34,14 +33,10 @@ def dying_board():
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
 
 
-def long_board():
-    """Nothing ahead of the head for minutes; neutral cells show magenta."""
-    b = h.Board()
-    b.palette[h.NEUTRAL] = MAGENTA
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+long_board = h.long_board
 
 
-class Failed(Exception):
+class Failed(AssertionError):
     pass
 
 
@@ -191,8 +186,8 @@ class Case:
         raise Failed("%d window(s) titled Snake did not appear within %.0f s" % (count, timeout))
 
     def playing(self, count=1, timeout=15.0):
-        """The game's windows once count of them show the board's magenta: the
-        picture is loaded and the frames run."""
+        """The game's windows once count of them show the long board's right-hand
+        patch: the picture is loaded and the frames run."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             showing = []
@@ -204,10 +199,10 @@ class Case:
                 for _ in range(10):
                     try:
                         g = w.get_geometry()
-                        raw = w.get_image(g.width // 2, g.height // 4, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+                        raw = w.get_image(g.width * 3 // 4, g.height * 168 // 200, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
                     except Exception:
                         break
-                    if (raw[2], raw[1], raw[0]) == SHOWN:
+                    if (raw[2], raw[1], raw[0]) == h.PATCH_RIGHT:
                         showing.append(w)
                         break
                     time.sleep(0.02)
@@ -422,59 +417,165 @@ def home_untouched(c, audio):
     check(not left, "the game left %d files in its HOME: %s" % (len(left), ", ".join(sorted(left)[:4])))
 
 
-CASES = {
-    "stdin_closed": (stdin_closed, 25),
-    "stdout_closed": (stdout_closed, 25),
-    "stderr_closed": (stderr_closed, 25),
-    "stdout_and_stderr_closed_sigterm": (stdout_and_stderr_closed_sigterm, 25),
-    "picture_symlink_to_dev_zero": (picture_symlink_to_dev_zero, 10),
-    "level_symlink_to_dev_urandom": (level_symlink_to_dev_urandom, 10),
-    "level_fifo": (level_fifo, 10),
-    "picture_directory": (picture_directory, 10),
-    "picture_unreadable": (picture_unreadable, 10),
-    "level_dangling_symlink": (level_dangling_symlink, 10),
-    "sparse_picture_of_1_gib": (sparse_picture_of_1_gib, 90),
-    "sigterm_during_a_long_marker_search": (
-        lambda c: halted_in_a_long_marker_search(c, lambda run, w: run.proc.send_signal(signal.SIGTERM),
-                                                 128 + signal.SIGTERM), 40),
-    "window_close_during_a_long_marker_search": (
-        lambda c: halted_in_a_long_marker_search(c, lambda run, w: c.screen.close_window(w), 0), 40),
-    "read_only_current_directory": (read_only_current_directory, 25),
-    "deleted_current_directory": (deleted_current_directory, 25),
-    "no_display": (no_display, 15),
-    "no_audio_device": (no_audio_device, 25),
-    "two_copies_at_once": (two_copies_at_once, 40),
-    "home_untouched_dummy_audio": (lambda c: home_untouched(c, "dummy"), 25),
-    "home_untouched_disk_audio": (lambda c: home_untouched(c, "disk"), 25),
-}
+def window_of(screen, proc, timeout):
+    """The viewable window of the given game process (by its _NET_WM_PID)."""
+    pid_atom = screen.d.intern_atom("_NET_WM_PID")
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for w in screen.d.screen().root.query_tree().children:
+            try:
+                owner = w.get_full_property(pid_atom, X.AnyPropertyType)
+                if owner and owner.value[0] == proc.pid and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except Exception:
+                continue  # gone while we looked
+        if proc.poll() is not None:
+            raise Failed("the game ended before its window showed")
+        time.sleep(0.005)
+    raise Failed("the game's window did not show within %.0f s" % timeout)
 
 
-def main(argv):
-    if argv[1:] == ["--list"]:
-        print(";".join(CASES))
-        return 0
-    if len(argv) != 2 or argv[1] not in CASES:
-        print("usage: test_env.py CASE | --list", file=sys.stderr)
-        return 2
-    name = argv[1]
-    test, limit = CASES[name]
-    c = Case(name)
-    started = time.monotonic()
+def ended_200_times_under_load(c):
+    """200 games in a row, four at a time (each on an X server of its own)
+    beside two busy loops, all on two
+    cores, ended the five ways a player or a launcher ends one: the window's
+    close, Esc then a key, Ctrl+C in the window, SIGINT and SIGTERM. Each ends
+    with its own status, never another: a shutdown that races the window's
+    destruction ends with Xlib's status 1 now and then."""
+    os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])  # as a two-core machine; the children too
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(2)]
+    ways = [
+        ("close", lambda run, screen, w: screen.close_window(w), 0),
+        ("esc", None, 0),
+        ("ctrl+c", lambda run, screen, w: screen.keys(w, "ctrl+c"), 128 + signal.SIGINT),
+        ("sigint", lambda run, screen, w: run.proc.send_signal(signal.SIGINT), 128 + signal.SIGINT),
+        ("sigterm", lambda run, screen, w: run.proc.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+    ]
+    wrong, lock = [], threading.Lock()
+
+    def lane(first):
+        x = h.Xvfb()  # a server to each: the keys go to the one window with the focus
+        display = x.name
+        screen = h.Screen(display)
+        for n in range(first, 200, 4):
+            name, end, wanted = ways[n % len(ways)]
+            with lock:
+                run = Run(c, long_board(), display=display)
+            try:
+                window = window_of(screen, run.proc, 30)
+                if end:
+                    end(run, screen, window)
+                    status = run.ended_within(10.0)
+                else:  # Esc ends the game; a key leaves its score screen
+                    screen.keys(window, "Escape")
+                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 20:
+                        try:
+                            screen.keys(window, "space")
+                        except Exception:
+                            pass
+                    status = run.ended_within(1.0)
+            except Failed as e:
+                status = "none (%s)" % e
+            if status != wanted:
+                with lock:
+                    wrong.append("game %d (%s): status %s, not %d; %s" % (n, name, status, wanted,
+                                                                           run.stderr.strip()[-200:]))
+        screen.d.close()
+        x.close()
+
     try:
+        lanes = [threading.Thread(target=lane, args=(i,)) for i in range(4)]
+        for t in lanes:
+            t.start()
+        for t in lanes:
+            t.join()
+    finally:
+        for s in spinners:
+            s.kill()
+            s.wait()
+    check(not wrong, "%d of 200 games ended wrongly: %s" % (len(wrong), " | ".join(wrong[:5])))
+
+
+class Environment(unittest.TestCase):
+    """Each case runs with a time limit (s), and leaves nothing of the game's
+    session running."""
+
+    def within(self, limit, test):
+        c = Case(self.id())
+        self.addCleanup(c.close)
+        started = time.monotonic()
         test(c)
-        check(time.monotonic() - started < limit, "the case took %.1f s, more than %d" % (time.monotonic() - started, limit))
+        took = time.monotonic() - started
+        self.assertLess(took, limit, "the case took %.1f s, more than %d" % (took, limit))
         for run in c.runs:
             run.ended_within(5.0)
-            left = session_members(run.proc.pid)
-            check(not left, "left running after the game ended: %s" % left)
-    except Failed as e:
-        print("FAIL %s: %s" % (name, e))
-        return 1
-    finally:
-        c.close()
-    print("ok %s (%.1f s)" % (name, time.monotonic() - started))
-    return 0
+            self.assertEqual(session_members(run.proc.pid), [], "left running after the game ended")
+        print("%.1f s" % took)
+
+    def test_stdin_closed(self):
+        self.within(25, stdin_closed)
+
+    def test_stdout_closed(self):
+        self.within(25, stdout_closed)
+
+    def test_stderr_closed(self):
+        self.within(25, stderr_closed)
+
+    def test_stdout_and_stderr_closed_sigterm(self):
+        self.within(25, stdout_and_stderr_closed_sigterm)
+
+    def test_picture_symlink_to_dev_zero(self):
+        self.within(10, picture_symlink_to_dev_zero)
+
+    def test_level_symlink_to_dev_urandom(self):
+        self.within(10, level_symlink_to_dev_urandom)
+
+    def test_level_fifo(self):
+        self.within(10, level_fifo)
+
+    def test_picture_directory(self):
+        self.within(10, picture_directory)
+
+    def test_picture_unreadable(self):
+        self.within(10, picture_unreadable)
+
+    def test_level_dangling_symlink(self):
+        self.within(10, level_dangling_symlink)
+
+    def test_sparse_picture_of_1_gib(self):
+        self.within(90, sparse_picture_of_1_gib)
+
+    def test_sigterm_during_a_long_marker_search(self):
+        self.within(40, lambda c: halted_in_a_long_marker_search(
+            c, lambda run, w: run.proc.send_signal(signal.SIGTERM), 128 + signal.SIGTERM))
+
+    def test_window_close_during_a_long_marker_search(self):
+        self.within(40, lambda c: halted_in_a_long_marker_search(c, lambda run, w: c.screen.close_window(w), 0))
+
+    def test_read_only_current_directory(self):
+        self.within(25, read_only_current_directory)
+
+    def test_deleted_current_directory(self):
+        self.within(25, deleted_current_directory)
+
+    def test_no_display(self):
+        self.within(15, no_display)
+
+    def test_no_audio_device(self):
+        self.within(25, no_audio_device)
+
+    def test_two_copies_at_once(self):
+        self.within(40, two_copies_at_once)
+
+    def test_home_untouched_dummy_audio(self):
+        self.within(25, lambda c: home_untouched(c, "dummy"))
+
+    def test_home_untouched_disk_audio(self):
+        self.within(25, lambda c: home_untouched(c, "disk"))
+
+    def test_ended_200_times_under_load(self):
+        self.within(280, ended_200_times_under_load)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    unittest.main()

@@ -15,8 +15,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
-sys.path.insert(0, os.path.join(SOURCE, "tests/real"))
-import harness as h  # noqa: E402  (the Xvfb of the real-window tests)
+import harness as h  # the Xvfb of the real-window tests
 
 ID = "se.pengorm.pengorm"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -169,8 +168,8 @@ class Package(unittest.TestCase):
                     if ready:
                         out += os.read(proc.stdout.fileno(), 256)
             finally:
-                proc.terminate()
-                _, err = proc.communicate(10)
+                h.stop(proc, 10)
+                err = proc.stderr.read()
         self.assertIn(SCORE, out, err.decode(errors="replace"))
         self.assertEqual(os.listdir(elsewhere), [])  # it wrote nothing where it was started,
         self.assertEqual([f for _, _, files in os.walk(home) for f in files], [])  # nor under HOME

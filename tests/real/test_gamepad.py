@@ -10,8 +10,9 @@ import time
 import unittest
 
 import harness as h
+from harness import coin_ahead_board, long_board, turn_board
 from test_options import find_managed_window
-from test_real import ORANGE, SCORE, coin_ahead_board, long_board, turn_board
+from test_real import ORANGE, SCORE
 
 
 def gamepad_player():
@@ -41,14 +42,15 @@ class VirtualGamepad(h.OnXvfb):
                 raise AssertionError("the player ended without %r: %r" % (line, game.said))
             game.said += chunk
 
-    def say(self, game, command):
+    def say(self, game, command, answered=True):
         game.proc.stdin.write((command + "\n").encode())
         game.proc.stdin.flush()
-        self.said(game, command.replace("press", "pressed").replace("replug", "replugged"))
+        if answered:
+            self.said(game, command.replace("press", "pressed").replace("replug", "replugged"))
 
     def close_score_screen(self, game, window, button):
         self.screen.wait_for_colour(window, ORANGE)
-        self.say(game, "press " + button)
+        self.say(game, "press " + button, answered=False)  # the game may end before the release is seen
         self.said(game, "closed by a key")
         self.assertEqual(game.wait(10), 0)
 

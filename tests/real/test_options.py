@@ -26,11 +26,6 @@ def quick_board():
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
 
 
-def long_board():
-    """Nothing ahead of the head for many seconds."""
-    return {"tovkel01.dat": h.Board().pcx(), "tovkel02.dat": h.level()}
-
-
 def find_managed_window(d, title="Snake", timeout=10.0):
     """The game's window, viewable, wherever a window manager has put it in the tree."""
     end = time.monotonic() + timeout
@@ -168,24 +163,37 @@ class InAWindow(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("openbox"), "desktop full screen needs a window manager: openbox")
     def test_fullscreen_fills_the_screen_from_the_start(self):
-        manager = self.screen.window_manager()
-        self.addCleanup(lambda: (manager.terminate(), manager.wait()))
+        manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.x.name),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(h.stop, manager)
         root = self.screen.d.screen().root
+        check = self.screen.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.screen.d.sync()
+        while root.get_full_property(check, X.AnyPropertyType) is None:  # until openbox manages the screen
+            self.screen.d.next_event()
 
-        game = self.start(long_board(), args=["--fullscreen"])
+        game = self.start(h.long_board(), args=["--fullscreen"])
         window = find_managed_window(self.screen.d)
-        geometry = window.get_geometry()
+        # The window manager applies full screen a moment after the window is
+        # viewable: wait for the size, and say the last one seen if it never comes.
         full = root.get_geometry()
+        end = time.monotonic() + 10
+        while True:
+            geometry = window.get_geometry()
+            if (geometry.width, geometry.height) == (full.width, full.height) or time.monotonic() > end:
+                break
+            time.sleep(0.01)
         self.assertEqual((geometry.width, geometry.height), (full.width, full.height))
         width, height, rows = self.screen.shoot(window)
-        h.write_ppm(os.path.join(tempfile.gettempdir(), "pengorm-fullscreen.ppm"), width, height, rows)
+        h.write_ppm(h.output_path("fullscreen.ppm"), width, height, rows)
         h.terminate(game.proc)
         self.assertEqual(game.wait(10), 128 + signal.SIGTERM)
 
     def test_ctrl_c_and_ctrl_break_in_the_window_end_it_at_once(self):
         for keys in ("ctrl+c", "ctrl+Pause", "ctrl+Break"):
             with self.subTest(keys=keys):
-                game = self.start(long_board())
+                game = self.start(h.long_board())
                 window = self.screen.find_window()
                 self.screen.keys(window, keys)
                 took = h.wait_for_exit(game.proc, 2.0)

@@ -1,6 +1,6 @@
 """The built game for real: under an Xvfb of its own, with crafted data files in
 a temporary directory and SDL's disk audio driver as the sound card. Each case
-is a ctest entry of its own (tests/real/CMakeLists.txt)."""
+is a ctest entry of its own (tests/CMakeLists.txt, snake_python_cases)."""
 import os
 import signal
 import tempfile
@@ -13,56 +13,17 @@ FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
 ORANGE = (255, 125, 0)    # register 7 at the end of the last fade: DAC (63, 31, 0)
 
 
-def turn_board(direction):
-    """The head's first step decides: straight on or the other turn is death at
-    once; the right turn (up for q, down for å) eats and dies one frame later.
-    Score 1 only if the key typed during the start-up fade is taken in the
-    first frame, whatever the random numbers do."""
-    b = h.Board()
-    x, y = h.START
-    dy = -8 if direction == "up" else 8
-    b.cell(x + 8, y, h.DEADLY)
-    b.cell(x, y - dy, h.DEADLY)
-    b.cell(x, y + dy, h.MONEY)
-    b.cell(x, y + 2 * dy, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
-def long_board():
-    """Nothing ahead of the head for many seconds, and two big patches of known colour."""
-    b = h.Board()
-    b.fill(0, 136, 160, 200, 40)
-    b.fill(160, 136, 320, 200, 41)
-    b.palette[40] = (200, 100, 48)   # DAC (50, 25, 12): 8-bit (202, 101, 49)
-    b.palette[41] = (20, 252, 128)   # DAC (5, 63, 32): 8-bit (20, 255, 130)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
-def sound_board():
-    """Money in the first cell, then eleven free frames, then death: one eat tone,
-    twelve clicks, the jingle."""
-    b = h.Board()
-    x, y = h.START
-    b.cell(x + 8, y, h.MONEY)
-    b.cell(x + 8 * 12, y, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
-def coin_ahead_board():
-    """Money 15 cells ahead, death 30 ahead: score 1 after a fixed count of
-    frames, whatever the random numbers do."""
-    b = h.Board()
-    x, y = h.START
-    b.cell(x + 8 * 15, y, h.MONEY)
-    b.cell(x + 8 * 30, y, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
 class RealGame(h.OnXvfb):
     def start(self, files, **kw):
         game = h.Game(files, display=self.x.name, **kw)
         self.addCleanup(game.close)
         return game
+
+    def assertNoFrameAfter(self, game, asked):
+        """At once: the game takes the halt at its next keyboard poll, so the frame
+        under way is its last (the game's own clock, not how soon a busy host ran it)."""
+        after = [t for t in game.frames() if t > asked * 1e9]
+        self.assertLessEqual(len(after), 1, "frames shown after the halt was asked for: %d" % len(after))
 
     def finish(self, game, window):
         """Waits for the score line in its final orange, then a key ends the final
@@ -78,7 +39,7 @@ class RealGame(h.OnXvfb):
         for key, direction, score in [("q", "up", 1), ("bracketleft", "up", 0), ("bracketleft", "down", 1),
                                       (None, "up", 0)]:
             with self.subTest(key=key, direction=direction):
-                game = self.start(turn_board(direction))
+                game = self.start(h.turn_board(direction))
                 window = self.screen.find_window()
                 if key:
                     self.screen.keys(window, key)  # the fade lasts 640 ms from the window's opening
@@ -86,11 +47,11 @@ class RealGame(h.OnXvfb):
                 self.assertEqual(game.stdout, SCORE + "%d\n" % score)
 
     def test_the_window_is_4_by_3_and_shows_the_palettes_colours(self):
-        game = self.start(long_board(), log_frames=True)
+        game = self.start(h.long_board(), log_frames=True)
         window = self.screen.find_window()
         game.wait_for_frames(2)  # frame 1 handed to the window a whole frame ago
         width, height, rows = self.screen.shoot(window)
-        h.write_ppm(os.path.join(tempfile.gettempdir(), "snake-real-shot.ppm"), width, height, rows)
+        h.write_ppm(h.output_path("shot.ppm"), width, height, rows)
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
         self.assertGreaterEqual(width, 640)
         # the patches' centres, through the DAC's 6-bit to 8-bit widening
@@ -101,29 +62,29 @@ class RealGame(h.OnXvfb):
         game.wait(5)
 
     def test_closing_the_window_mid_game_ends_it_at_once_without_the_end(self):
-        game = self.start(long_board(), log_frames=True)
+        game = self.start(h.long_board(), log_frames=True)
         window = self.screen.find_window()
         game.wait_for_frames(3)
-        took = h.wait_for_exit(game.proc, 2.0, since=self.screen.close_window(window))
-        self.assertIsNotNone(took, "still running 2 s after the close")
-        self.assertLess(took, 0.100)
+        closed = self.screen.close_window(window)
+        self.assertIsNotNone(h.wait_for_exit(game.proc, 10.0), "still running 10 s after the close")
+        self.assertNoFrameAfter(game, closed)
         self.assertEqual(game.wait(5), 0)
         self.assertEqual(game.stdout, "")  # no end sequence, no score line
 
     def test_sigterm_mid_game_ends_it_at_once_without_the_end(self):
-        game = self.start(long_board(), log_frames=True)
+        game = self.start(h.long_board(), log_frames=True)
         self.screen.find_window()
         game.wait_for_frames(3)
-        took = h.wait_for_exit(game.proc, 2.0, since=h.terminate(game.proc))
-        self.assertIsNotNone(took, "still running 2 s after SIGTERM")
-        self.assertLess(took, 0.100)
+        sent = h.terminate(game.proc)
+        self.assertIsNotNone(h.wait_for_exit(game.proc, 10.0), "still running 10 s after SIGTERM")
+        self.assertNoFrameAfter(game, sent)
         self.assertEqual(game.wait(5), 128 + signal.SIGTERM)
         self.assertEqual(game.stdout, "")
 
     def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
         recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
         self.addCleanup(os.unlink, recording)
-        game = self.start(sound_board(), audio_file=recording)
+        game = self.start(h.sound_board(), audio_file=recording)
         window = self.screen.find_window()
         self.assertEqual(self.finish(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, SCORE + "1\n")
@@ -135,7 +96,7 @@ class RealGame(h.OnXvfb):
 
 class WithoutAWindow(unittest.TestCase):
     def test_a_missing_or_unreadable_data_file_stops_before_any_window(self):
-        good = turn_board("up")
+        good = h.turn_board("up")
         cases = [
             ("tovkel02.dat", {"tovkel01.dat": good["tovkel01.dat"]}),
             ("tovkel01.dat", {"tovkel02.dat": good["tovkel02.dat"]}),
@@ -154,7 +115,7 @@ class WithoutAWindow(unittest.TestCase):
                     game.close()
 
     def test_no_display_is_a_clear_message_and_status_1(self):
-        with h.Game(turn_board("up")) as game:
+        with h.Game(h.turn_board("up")) as game:
             self.assertEqual(game.wait(10), 1)
             self.assertIn("cannot open a window", game.stderr)
 

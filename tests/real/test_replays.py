@@ -11,7 +11,7 @@ import time
 import unittest
 
 import harness as h
-import replay_file as rf
+from harness import replay_file as rf
 
 SCORE = "Your Score: "
 ESC, Q, ARING = 27, 113, 134

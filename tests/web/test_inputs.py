@@ -3,27 +3,16 @@ steering by touch, a scripted gamepad, a hidden tab, the keys' focus, an offline
 reload through the service worker, the loading's progress and the sharp scaling."""
 import math
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
-
-import browser as b  # noqa: E402
-from test_real import coin_ahead_board, long_board, turn_board  # noqa: E402
+from harness import browser as b
+from harness import coin_ahead_board, long_board, turn_board
 
 SCORE = "Your Score: "
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
 
 
-class PageCase(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = b.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
+class PageCase(b.BrowserTest):
     def load(self, files):
         site = b.Site(files)
         self.addCleanup(site.close)

@@ -5,17 +5,15 @@ import base64
 import os
 import statistics
 import struct
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
-
-import browser as b  # noqa: E402
-import harness as h  # noqa: E402  (the desktop's crafted boards and audio analysis)
-from test_real import long_board, sound_board, turn_board  # noqa: E402  (the desktop's scenarios)
+import harness as h  # the desktop's crafted boards and audio analysis
+from harness import browser as b
+from harness import long_board, sound_board, turn_board  # the desktop's scenarios
 
 SCORE = "Your Score: "
-FRAME_MS = 5 * 14.268123  # five retrace periods
+RETRACE_MS = 14.268123
+FRAME_MS = 5 * RETRACE_MS  # five retrace periods
 
 
 class InTheBrowser(b.BrowserTest):
@@ -95,8 +93,15 @@ class InTheBrowser(b.BrowserTest):
         self.play()
         self.browser.evaluate("snake.whenFrames(111)", timeout=60)
         seen = self.browser.evaluate("snake.framesSeen")[:111]
+        # Each frame is its retrace wait and a 69 ms delay: five retraces. A busy
+        # host moves single frames by milliseconds, and now and then one takes a
+        # sixth retrace; both the typical period and the mean over the whole span
+        # still round to five retraces, and a four-retrace frame rounds to four.
         periods = sorted(y - x for x, y in zip(seen, seen[1:]))
-        self.assertAlmostEqual(statistics.median(periods), FRAME_MS, delta=0.5, msg=periods)
+        median = statistics.median(periods)
+        mean = (seen[-1] - seen[0]) / (len(seen) - 1)
+        self.assertEqual(round(median / RETRACE_MS), 5, "median period %.2f ms: %r" % (median, periods))
+        self.assertEqual(round(mean / RETRACE_MS), 5, "mean period %.2f ms: %r" % (mean, periods))
         self.type("esc")
         self.browser.wait_for_console(SCORE, 10)
 

@@ -5,17 +5,14 @@ replay downloads it, Copy link puts the link on the clipboard, a file picked
 or dropped is loaded, the start screen says so, Esc stops a watched replay."""
 import base64
 import os
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "../real"))
-
-import browser as b  # noqa: E402
-import harness as h  # noqa: E402
-import replay_file as rf  # noqa: E402
-import test_replays as desktop  # noqa: E402  (the desktop's replay tests: their board, files and runs)
-from test_replays import Folder, coin_board, verify  # noqa: E402
+import harness as h
+from harness import browser as b
+from harness import replay_file as rf
+from real import test_replays as desktop  # the desktop's replay tests: their board, files and runs
+from real.test_replays import Folder, coin_board, verify
 
 SCORE = "Your Score: "
 R = ("KeyR", "r", "r", 82)

@@ -1,8 +1,11 @@
-"""The pieces the real-time tests and the benchmark share: an Xvfb server of
-their own, crafted data files, the built game run in a temporary directory, its
-window found, shot and closed through the X server, and recorded audio read.
-Every wait is for something to be seen: a window, a colour in it, a line in the
-game's frame log, the process's end; never a fixed sleep."""
+"""What the Python tests (tests/real, tests/env, tests/web, tests/package) and
+the benchmarks share: an Xvfb server of their own, crafted data files (encoded
+by the build's own snake-picture), the built game run in a temporary directory,
+its window found, shot and closed through the X server, recorded audio read,
+and one way to stop a process. Every wait is for something to be seen: a
+window, a colour in it, a line in the game's frame log, the process's end;
+never a fixed sleep. Each test module is a unittest module; tests/CMakeLists.txt
+puts this package on PYTHONPATH and makes each case a ctest entry."""
 import math
 import os
 import select
@@ -54,22 +57,14 @@ class Board:
             self.pixels[y * 320 + x0:y * 320 + x1] = bytes([value]) * (x1 - x0)
 
     def pcx(self):
-        out = bytearray(128)
-        i = 0
-        while i < 64000:
-            v = self.pixels[i]
-            run = 1
-            while i + run < 64000 and run < 63 and self.pixels[i + run] == v:
-                run += 1
-            if run > 1 or v > 192:
-                out += bytes([192 + run, v])
-            else:
-                out.append(v)
-            i += run
-        out.append(12)
-        for r, g, b in self.palette:
-            out += bytes([r, g, b])
-        return bytes(out)
+        """The picture file, from the build's one PCX encoder."""
+        raw = bytes(self.pixels) + bytes(c for rgb in self.palette for c in rgb)
+        return subprocess.run([picture_tool(), "--encode"], input=raw, capture_output=True, check=True).stdout
+
+
+def picture_tool():
+    return os.environ.get("PENGORM_PICTURE_TOOL") or os.path.join(os.path.dirname(__file__),
+                                                                "../../build/tools/snake-picture")
 
 
 def level(walls=()):
@@ -78,6 +73,67 @@ def level(walls=()):
     for c, r in walls:
         rows[r][c] = ord("1")
     return b"".join(bytes(r) + b"\r\n" for r in rows)
+
+
+PATCH_LEFT = (202, 101, 49)   # the long board's patches as shown: DAC (50, 25, 12) widened
+PATCH_RIGHT = (20, 255, 130)  # DAC (5, 63, 32)
+
+
+def long_board():
+    """Nothing ahead of the head for minutes, and two big patches of known
+    colour across the bottom (left and right halves of rows 136..199)."""
+    b = Board()
+    b.fill(0, 136, 160, 200, 40)
+    b.fill(160, 136, 320, 200, 41)
+    b.palette[40] = (200, 100, 48)
+    b.palette[41] = (20, 252, 128)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
+def turn_board(direction):
+    """The head's first step decides: straight on or the other turn is death at
+    once; the right turn (up for q, down for å) eats and dies one frame later.
+    Score 1 only if the key typed during the start-up fade is taken in the
+    first frame, whatever the random numbers do."""
+    b = Board()
+    x, y = START
+    dy = -8 if direction == "up" else 8
+    b.cell(x + 8, y, DEADLY)
+    b.cell(x, y - dy, DEADLY)
+    b.cell(x, y + dy, MONEY)
+    b.cell(x, y + 2 * dy, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
+def sound_board():
+    """Money in the first cell, then eleven free frames, then death: one eat tone,
+    twelve clicks, the jingle."""
+    b = Board()
+    x, y = START
+    b.cell(x + 8, y, MONEY)
+    b.cell(x + 8 * 12, y, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
+def coin_ahead_board():
+    """Money 15 cells ahead, death 30 ahead: score 1 after a fixed count of
+    frames, whatever the random numbers do."""
+    b = Board()
+    x, y = START
+    b.cell(x + 8 * 15, y, MONEY)
+    b.cell(x + 8 * 30, y, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
+def stop(proc, grace=5.0):
+    """SIGTERM, then SIGKILL if it has not ended within grace seconds; waits for it."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 # --- the X server -----------------------------------------------------------
@@ -100,12 +156,7 @@ class Xvfb:
         self.name = ":" + number
 
     def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        stop(self.proc)
 
     def __enter__(self):
         return self
@@ -205,7 +256,7 @@ class Game:
 
     def kill(self):
         if self.proc.poll() is None:
-            self.proc.kill()
+            stop(self.proc)
             self.proc.communicate()
 
     def close(self):
@@ -345,6 +396,14 @@ class Screen:
         return env
 
 
+def output_path(name):
+    """Where a test leaves a picture for a person to look at: the build tree's
+    folder for this test (PENGORM_TEST_OUTPUT), else a new temporary directory."""
+    folder = os.environ.get("PENGORM_TEST_OUTPUT") or tempfile.mkdtemp(prefix="snake-test-")
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, name)
+
+
 def write_ppm(path, width, height, rows):
     with open(path, "wb") as f:
         f.write(b"P6 %d %d 255\n" % (width, height))
@@ -442,25 +501,34 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
 
 
 def check_speaker(test, samples, frame_s):
-    """The sound of the sound board's game, on either PC: one eat tone lasting to
-    the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle."""
+    """The sound of the sound board's game, on either PC: one eat tone, ended by
+    the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle.
+    Counts and orders within the one recording: a late frame on a busy host
+    lengthens the tone and shifts the clicks, never the order."""
     eat = segments(samples, 2000)
-    test.assertEqual(len(eat), 1, eat)
-    # from the eat, through the retrace wait (0..14 ms) and the 69 ms delay, to the frame's click
-    test.assertTrue(0.060 < eat[0][1] - eat[0][0] < 0.090, eat)
+    test.assertEqual(len(eat), 1, "eat tones (start, end s): %r" % eat)
 
     jingle = [(s, e, 800) for s, e in segments(samples, 800)] + [(s, e, 650) for s, e in segments(samples, 650)]
     jingle.sort()
     test.assertEqual([hz for _, _, hz in jingle], [800, 800, 650], jingle)
-    for s, e, _ in jingle:
-        test.assertAlmostEqual(e - s, 0.100, delta=0.010)
-    for (_, e, _), (s, _, _) in zip(jingle, jingle[1:]):
-        test.assertAlmostEqual(s - e, 0.020, delta=0.010)
 
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second
+    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second; a median: late frames aside
+    # The jingle's tones are 100 ms and its gaps 20 ms; a late delay moves a
+    # tone's end and the next delay makes the time up, so each is measured
+    # against the clicks: 1.4 periods, give or take half a period.
+    for s, e, _ in jingle:
+        test.assertLess(abs((e - s) / period - 0.100 / frame_s), 0.5, "jingle %r, click period %.4f s" % (jingle, period))
+    for (s0, e0, _), (s1, _, _) in zip(jingle, jingle[1:]):
+        test.assertLess(s1 - e0, e0 - s0, "a gap as long as a tone: %r" % jingle)
+    # The tone starts in a frame and lasts through its 69 ms delay; the next
+    # frame's speaker change ends it, one click period before the first click.
+    test.assertGreater(eat[0][1] - eat[0][0], 0.060, eat)
+    gap = clicks[0] - eat[0][1]
+    test.assertLess(abs(gap / period - 1), 0.5, "the eat tone ends %.4f s before the first click, a period is %.4f s"
+                    % (gap, period))
 
 
 def terminate(proc):

@@ -15,8 +15,10 @@ import urllib.request
 
 import websocket
 
+from harness import stop
+
 CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
-HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_hooks.js")  # window.snake
+HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../web/page_hooks.js")  # window.snake
 
 
 def site_dir():
@@ -55,8 +57,7 @@ class Site:
                 time.sleep(0.02)
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait()
+        stop(self.proc)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -196,13 +197,7 @@ class Browser:
             self.ws.close()
         except Exception:
             pass
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop(self.proc, 10)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
