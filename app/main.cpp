@@ -3,10 +3,14 @@
 // final screen until a key (at most 10 s); or verifies a replay with no window.
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
 // once, as the break key did on DOS.
+#include <langinfo.h>
+
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +97,11 @@ bool write_replay(const app::Options& parsed, const app::RecordedData& data, con
 int main(int argc, char** argv)
 {
     app::keep_standard_streams_open();
+    // Xlib gives the window manager the title in UTF-8 (_NET_WM_NAME) only in a
+    // UTF-8 locale: the player's, or C.UTF-8 where theirs is not.
+    const char* locale = std::setlocale(LC_CTYPE, "");
+    if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {

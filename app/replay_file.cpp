@@ -89,7 +89,10 @@ std::optional<std::string> cannot_write(const std::filesystem::path& file)
 
 std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
 {
-    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name = file.filename().string();  // appended, not "." + name: GCC 12 warns wrongly on that
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string temp = (file.parent_path() / name).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return "cannot write beside " + file.string() + ": " + std::strerror(errno);

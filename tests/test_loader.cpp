@@ -2,6 +2,8 @@
 // the palette's division by 4, and files that end early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "graphics/pcx.h"
 #include "tools/pcx_writer.h"
@@ -15,9 +17,10 @@ using Bytes = std::vector<unsigned char>;
 Bytes file(const Bytes& codes, const Bytes& rest = {})
 {
     const auto h = picture::header();
-    Bytes out(h.begin(), h.end());
-    out.insert(out.end(), codes.begin(), codes.end());
-    out.insert(out.end(), rest.begin(), rest.end());
+    Bytes out(h.size() + codes.size() + rest.size());  // copied, not inserted: GCC 12 sees a false overflow in insert
+    auto at = std::copy(h.begin(), h.end(), out.begin());
+    at = std::copy(codes.begin(), codes.end(), at);
+    std::copy(rest.begin(), rest.end(), at);
     return out;
 }
 

@@ -72,6 +72,8 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
         start_done_ = true;
         started_.notify_one();
     };
+    if (std::string problem = prepare_video(); !problem.empty())
+        return report(problem, "");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return report(std::string("cannot open a window (no display?): ") + SDL_GetError(), "");
     if (!real_display()) {
@@ -166,6 +168,7 @@ void Display::loop(Window& window)
                 fresh = true;
             }
         }
+        window.show_caps_lock_hint(drawn_->mode == mode_graphics && (SDL_GetModState() & KMOD_CAPS) != 0);
         if (fresh)
             window.draw(*drawn_);
         else if (redraw)

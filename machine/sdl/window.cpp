@@ -1,7 +1,12 @@
 // The window: its renderer, the shown mode's texture, and drawing at 4:3.
 #include "machine/sdl/window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <wayland-client.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "machine/common/text_screen.h"
@@ -23,18 +28,26 @@ SDL_Rect letterbox(int w, int h)
     return r;
 }
 
-// The largest 4:3 window that fits about 80% of the desktop.
+}  // namespace
+
+// The largest whole multiple of 320x240 (the 4:3 picture, each column m pixels
+// wide) that fits nine tenths of the desktop's usable area; at five times and
+// its multiples every row is a whole number of pixels too.
+void default_window_size(int desktop_w, int desktop_h, int& w, int& h)
+{
+    const int m = std::max(1, std::min(desktop_w * 9 / 10 / 320, desktop_h * 9 / 10 / 240));
+    w = 320 * m;
+    h = 240 * m;
+}
+
+namespace {
+
 void default_size(int& w, int& h)
 {
-    SDL_DisplayMode mode{};
-    int dw = 1024, dh = 768;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-        dw = mode.w;
-        dh = mode.h;
-    }
-    SDL_Rect r = letterbox(dw * 8 / 10, dh * 8 / 10);
-    w = std::max(r.w / 4 * 4, 320);
-    h = w * 3 / 4;
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, 1024, 768};
+    default_window_size(usable.w, usable.h, w, h);
 }
 
 // Whether the current GL context is drawn by the CPU (Mesa's llvmpipe or softpipe).
@@ -51,6 +64,27 @@ bool rasterised_in_software()
     std::string n(reinterpret_cast<const char*>(name));
     return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
            n.find("Software Rasterizer") != std::string::npos;
+}
+
+// SDL centres a window of no asked-for place and tells X11's window manager the
+// place was the user's own, so every copy would open over the last. Without
+// that claim the manager places it, beside the others. Before the window is
+// mapped, which is when the manager reads it. (Wayland's compositor always places.)
+void leave_placement_to_the_window_manager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long supplied = 0;
+    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied)) {
+        hints->flags &= ~(USPosition | PPosition);
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+    }
+    XFree(hints);
 }
 
 // Whether the machine has a GPU for GL to draw with. Without one (a server, a
@@ -73,6 +107,8 @@ bool gpu_device()
 
 Window::~Window()
 {
+    if (frame_)
+        SDL_DestroyTexture(frame_);
     if (scaled_)
         SDL_DestroyTexture(scaled_);
     if (screen_)
@@ -89,24 +125,38 @@ Window::~Window()
 // window and make another, which a player sees flash.
 bool Window::open(const std::string& title, bool fullscreen, std::string& error)
 {
-    const bool gpu = gpu_device();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a software renderer blits to X's own framebuffer
-    if (!gpu)
+    // X11 has a framebuffer of its own (XShm) for the software renderer to blit
+    // to; SDL's Wayland has none, and there even a software renderer would draw
+    // through GL, on the CPU without a GPU. So on Wayland GL it is, always, and
+    // no vsync: a compositor never tears, and a wait for its frame callback
+    // would hold up the keys.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
+    const bool gl = gpu_device() || wayland;
+    if (!wayland)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!gl)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     int width = 0, height = 0;
     default_size(width, height);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (gpu)
+    if (gl)
         flags |= SDL_WINDOW_OPENGL;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window_ && gpu)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && rasterised_in_software()) {
+    title_ = title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (window_)
+        leave_placement_to_the_window_manager(window_);
+    if (window_ && gl)
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC));
+    bool cpu_drawn_gl = renderer_ && rasterised_in_software();
+    if (cpu_drawn_gl && !wayland) {
         // A GPU that this display cannot use: GL on the CPU costs many times what a plain blit does.
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        cpu_drawn_gl = false;
     }
     if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -116,8 +166,12 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
-    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
+    // copies one finished picture, pixel for pixel.
+    cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
     renderer_name_ = info.name ? info.name : "";
+    if (cpu_drawn_gl)
+        renderer_name_ += " (on the CPU)";
     SDL_StopTextInput();          // keys by position only: no text input, no IME
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
     return true;
@@ -140,12 +194,18 @@ bool Window::make_texture(int width, int height)
 
 void Window::draw(const Picture& picture)
 {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!make_texture(picture.width(), picture.height()) || SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0)
-        return;
-    machine::draw(picture, argb8888, static_cast<std::uint32_t*>(pixels), pitch / 4);
-    SDL_UnlockTexture(screen_);
+    if (cpu_scaling_) {
+        staged_w_ = picture.width();
+        staged_h_ = picture.height();
+        machine::draw(picture, argb8888, staging_.data(), staged_w_);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!make_texture(picture.width(), picture.height()) || SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0)
+            return;
+        machine::draw(picture, argb8888, static_cast<std::uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(screen_);
+    }
     present();
     if (!shown_) {
         // Shown only now, already holding the picture; presented again once
@@ -158,26 +218,86 @@ void Window::draw(const Picture& picture)
 
 void Window::present()
 {
-    if (!screen_)
+    if (cpu_scaling_ ? staged_w_ == 0 : !screen_)
         return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_Rect dst = letterbox(ow, oh);
+    if (dst.w <= 0 || dst.h <= 0)
+        return;                        // a window shrunk to nothing shows nothing
     if (dst.w != ow || dst.h != oh) {  // black bars; a window of 4:3 needs none
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
-    copy_sharp(screen_, screen_w_, screen_h_, dst);
+    if (cpu_scaling_)
+        copy_scaled_by_cpu(dst);
+    else
+        copy_sharp(screen_, screen_w_, screen_h_, dst);
     SDL_RenderPresent(renderer_);
 }
 
-// Nearest-neighbour to the integer multiple at or above the target size, then
-// smoothed down to it: sharp pixels of even size, never blurred ones. The
-// software renderer draws plain nearest-neighbour instead, which costs less.
+void Window::show_caps_lock_hint(bool on)
+{
+    if (on == caps_hint_ || !window_)
+        return;
+    caps_hint_ = on;
+    SDL_SetWindowTitle(window_,
+                       on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
+}
+
+// The staged picture scaled into a texture of the target's size, then copied
+// to the window one to one, with no blending. Only the rows drawn from source
+// rows that changed since the last picture are scaled and uploaded again: in
+// play that is a few cells' worth.
+void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
+{
+    bool whole = staged_w_ != scaled_from_w_ || staged_h_ != scaled_from_h_;
+    if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
+        if (frame_)
+            SDL_DestroyTexture(frame_);
+        frame_w_ = dst.w;
+        frame_h_ = dst.h;
+        frame_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_w_, frame_h_);
+        if (!frame_)
+            return;
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+        scaled_pixels_.assign(static_cast<std::size_t>(frame_w_) * static_cast<std::size_t>(frame_h_), 0);
+        whole = true;
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(staged_w_) * sizeof(std::uint32_t);
+    bool any = whole;
+    changed_rows_.assign(static_cast<std::size_t>(staged_h_), whole);
+    for (int y = 0; !whole && y < staged_h_; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(staged_w_);
+        if (std::memcmp(&staging_[at], &scaled_from_[at], row_bytes) != 0) {
+            changed_rows_[static_cast<std::size_t>(y)] = true;
+            any = true;
+        }
+    }
+    if (any) {
+        scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
+        const auto [first, end] =
+            scaler_.scale(staging_.data(), scaled_pixels_.data(), frame_w_, whole ? nullptr : &changed_rows_);
+        const SDL_Rect rows{0, first, frame_w_, end - first};
+        if (end > first)
+            SDL_UpdateTexture(frame_, &rows,
+                              &scaled_pixels_[static_cast<std::size_t>(first) * static_cast<std::size_t>(frame_w_)],
+                              frame_w_ * static_cast<int>(sizeof(std::uint32_t)));
+        std::copy_n(staging_.begin(), static_cast<std::ptrdiff_t>(staged_w_) * staged_h_, scaled_from_.begin());
+        scaled_from_w_ = staged_w_;
+        scaled_from_h_ = staged_h_;
+    }
+    SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+}
+
+// With a GPU: nearest-neighbour to the integer multiple at or above the target
+// size, then smoothed down to it, as the CPU's scaler does.
 void Window::copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst)
 {
     int kx = (dst.w + sw - 1) / sw, ky = (dst.h + sh - 1) / sh;
-    if (software_ || (kx * sw == dst.w && ky * sh == dst.h)) {
+    if (kx * sw == dst.w && ky * sh == dst.h) {
         SDL_RenderCopy(renderer_, source, nullptr, &dst);
         return;
     }
@@ -204,6 +324,63 @@ void Window::toggle_fullscreen()
 {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+namespace {
+
+bool set(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return value && *value;
+}
+
+// Without DISPLAY, SDL tries Wayland, whose library looks for its socket in
+// XDG_RUNTIME_DIR and, that unset, says so on standard error before the game can.
+bool display_named()
+{
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY"))
+        return true;
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return (wayland && wayland[0] == '/') || set("XDG_RUNTIME_DIR");
+}
+
+// Whether SDL is to use Wayland, and the compositor there offers no seat
+// (keyboard and pointer): SDL 2.26 starts on one without and crashes.
+bool wayland_without_a_seat()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked ? SDL_strcmp(asked, "wayland") != 0 : set("DISPLAY"))
+        return false;  // X11 (SDL tries it first), or what was asked for
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return false;  // no compositor: SDL says so itself
+    bool seat = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    static const wl_registry_listener listener = {
+        [](void* found, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+            if (SDL_strcmp(interface, wl_seat_interface.name) == 0)
+                *static_cast<bool*>(found) = true;
+        },
+        [](void*, wl_registry*, std::uint32_t) {},
+    };
+    wl_registry_add_listener(registry, &listener, &seat);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && !seat;
+}
+
+}  // namespace
+
+std::string prepare_video()
+{
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", PENGORM_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", PENGORM_APP_ID, 0);
+    if (!display_named())
+        return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+    if (wayland_without_a_seat())
+        return "cannot open a window: the Wayland compositor offers no seat (no keyboard to play with)";
+    return "";
 }
 
 // SDL falls back to its invisible offscreen driver when it finds no display.

@@ -1,4 +1,4 @@
-// The SDL window and what it draws: a Picture at 4:3, letterboxed, sharp.
+// The SDL window and what it draws: a Picture at 4:3, letterboxed, sharp then smooth.
 // Lives on the display thread only.
 #pragma once
 
@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/common/picture.h"
+#include "machine/sdl/sharp_scaler.h"
 
 namespace machine::sdl {
 
@@ -29,6 +31,9 @@ public:
     // Presents the last picture drawn again (the window was exposed or resized).
     void present();
 
+    // While Caps Lock is on during play the title says why the keys do not steer.
+    void show_caps_lock_hint(bool on);
+
     // Alt+Enter: desktop fullscreen on and off.
     void toggle_fullscreen();
 
@@ -38,6 +43,7 @@ public:
 private:
     bool make_texture(int width, int height);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
+    void copy_scaled_by_cpu(const SDL_Rect& dst);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -45,10 +51,33 @@ private:
     int screen_w_ = 0, screen_h_ = 0;
     SDL_Texture* scaled_ = nullptr;  // an integer multiple of it, smoothed to the window
     int scaled_w_ = 0, scaled_h_ = 0;
-    bool software_ = false;
+    SDL_Texture* frame_ = nullptr;  // the CPU's scaled picture, the target's size
+    int frame_w_ = 0, frame_h_ = 0;
+    SharpScaler scaler_;
+    bool cpu_scaling_ = false;
+    bool caps_hint_ = false;
+    std::string title_;
     bool shown_ = false;
     std::string renderer_name_;
+    // Where the CPU scales from: the last picture drawn, at its mode's own size.
+    std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
+    int staged_w_ = 0, staged_h_ = 0;
+    // What the frame texture was last scaled from, and the scaled pixels kept for it.
+    std::vector<std::uint32_t> scaled_from_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
+    int scaled_from_w_ = 0, scaled_from_h_ = 0;
+    std::vector<std::uint32_t> scaled_pixels_;
+    std::vector<bool> changed_rows_;
 };
+
+// The default window for a desktop of this usable size.
+void default_window_size(int desktop_w, int desktop_h, int& w, int& h);
+
+// Before SDL's video starts: names the app (the menu entry's id as the window's
+// class on X11 and app_id on Wayland; a player's own SDL_VIDEO_X11_WMCLASS or
+// SDL_VIDEO_WAYLAND_WMCLASS wins), and says why no window can open where SDL
+// could not say it itself: no display named at all, or a Wayland compositor
+// with no seat, on which SDL crashes. Empty when there is no such reason.
+std::string prepare_video();
 
 // Whether SDL's video driver is one a person can see (not its offscreen
 // fallback, unless SDL_VIDEODRIVER asked for that).

@@ -1,7 +1,10 @@
 // The icon tool: its PNG encoder against the formats' published check values,
 // and the icons it draws from the shipped sprites.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <optional>
+#include <random>
 #include <string_view>
 
 #include "tools/icon.h"
@@ -23,24 +26,41 @@ TEST(Png, Crc32GivesTheCheckValues)
     EXPECT_EQ(picture::crc32(bytes_of("IEND")), 0xAE426082u);  // every PNG ends in these bytes
 }
 
-TEST(Png, StoredBlocksHoldAtMost65535BytesAndEndInTheAdler32)
+// What zlib itself reads back from a stream, or nullopt if it refuses it.
+std::optional<std::vector<std::uint8_t>> inflated(const std::vector<std::uint8_t>& z, std::size_t size)
 {
-    EXPECT_EQ(picture::zlib_stored(bytes_of("Wikipedia")),
-              (std::vector<std::uint8_t>{0x78, 0x01, 1,   9,   0,   0xF6, 0xFF, 'W',  'i',  'k',
-                                         'i',  'p',  'e', 'd', 'i', 'a',  0x11, 0xE6, 0x03, 0x98}));
-    EXPECT_EQ((0x78 * 256 + 0x01) % 31, 0);  // the zlib header's own check
+    std::vector<std::uint8_t> out(size + 1);
+    uLongf n = static_cast<uLongf>(out.size());
+    if (uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())) != Z_OK)
+        return std::nullopt;
+    out.resize(n);
+    return out;
+}
 
-    const std::vector<std::uint8_t> big(70'000, 7);
-    const auto z = picture::zlib_stored(big);
-    ASSERT_EQ(z.size(), 2 + 5 + 65535 + 5 + 4465 + 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(z.begin() + 2, z.begin() + 7),
-              (std::vector<std::uint8_t>{0, 0xFF, 0xFF, 0, 0}));
-    const std::size_t second = 2 + 5 + 65535;
-    EXPECT_EQ(std::vector<std::uint8_t>(z.begin() + second, z.begin() + second + 5),
-              (std::vector<std::uint8_t>{1, 4465 & 255, 4465 >> 8, static_cast<std::uint8_t>(~4465 & 255),
-                                         static_cast<std::uint8_t>(~4465 >> 8 & 255)}));
-
-    EXPECT_EQ(picture::zlib_stored({}), (std::vector<std::uint8_t>{0x78, 0x01, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 1}));
+TEST(Png, CompressedStreamsReadBackWhole)
+{
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> noise(5000), runs, far, rows;
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 3000; ++i)  // runs of every length around the longest match, 258
+        runs.insert(runs.end(), static_cast<std::size_t>(i % 300 + 1), static_cast<std::uint8_t>(i));
+    far = noise;  // a repeat 40,000 bytes back, past deflate's window
+    far.resize(40'000, 9);
+    far.insert(far.end(), noise.begin(), noise.end());
+    for (int y = 0; y < 256; ++y)  // an icon's rows: a filter byte, then pixels in runs of 16
+        for (int x = 0; x <= 1024; ++x)
+            rows.push_back(x == 0 ? 0 : static_cast<std::uint8_t>((x - 1) / 64 * 37 + y / 16));
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {{"empty", {}},    {"one byte", {42}},
+                                                                                  {"noise", noise}, {"runs", runs},
+                                                                                  {"far", far},     {"rows", rows}};
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        const auto z = picture::zlib_compressed(data);
+        EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
+        EXPECT_EQ(inflated(z, data.size()), data);
+    }
+    EXPECT_LT(picture::zlib_compressed(rows).size(), rows.size() / 50);
 }
 
 TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
@@ -61,9 +81,10 @@ TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
                       (std::vector<std::uint8_t>{0, 0, 0, 2, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
         }
         if (kinds.back() == "IDAT") {  // one row: filter None, then the pixels as given
-            EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                                png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n)),
-                      picture::zlib_stored(std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0, 0, 0, 0}));
+            EXPECT_EQ(inflated(std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                                         png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n)),
+                               9),
+                      (std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0, 0, 0, 0}));
         }
         at += 12 + n;
     }

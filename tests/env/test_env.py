@@ -172,12 +172,10 @@ class Case:
             found = []
             for w in self.screen.d.screen().root.query_tree().children:
                 try:
-                    name = w.get_wm_name()
+                    name = h.window_title(w)
                     viewable = w.get_attributes().map_state == X.IsViewable
                 except Exception:
                     continue
-                if isinstance(name, bytes):
-                    name = name.decode(errors="replace")
                 if name and name.startswith("Snake") and viewable:
                     found.append(w)
             if len(found) >= count:

@@ -272,6 +272,16 @@ class Game:
 
 # --- the window -------------------------------------------------------------
 
+def window_title(window):
+    """The title a window manager shows: _NET_WM_NAME (UTF-8), else WM_NAME; None if it has neither."""
+    for name in ("_NET_WM_NAME", "WM_NAME"):
+        prop = window.get_full_property(window.display.get_atom(name), X.AnyPropertyType)
+        if prop is not None and prop.format == 8 and prop.value:
+            value = prop.value
+            return value.decode("latin-1" if prop.property_type == 31 else "utf-8", errors="replace")  # 31: STRING
+    return None
+
+
 class Screen:
     """A connection to the X server: find the game's window, type on it, shoot it, close it."""
 
@@ -300,10 +310,8 @@ class Screen:
         while time.monotonic() < end:
             for w in self.d.screen().root.query_tree().children:
                 try:
-                    wm = w.get_wm_name()
+                    wm = window_title(w)
                     attrs = w.get_attributes()
-                    if isinstance(wm, bytes):
-                        wm = wm.decode(errors="replace")
                     if wm and wm.startswith(title) and attrs.map_state == X.IsViewable:
                         if not drawn or self._drawn(w):
                             return w

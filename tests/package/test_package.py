@@ -132,9 +132,12 @@ class Package(unittest.TestCase):
     def test_the_icons_are_the_sprites_scaled_by_whole_pixels(self):
         for size in SIZES:
             with self.subTest(size=size):
-                width, height, rows = read_png(
-                    self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, ID)))
+                icon = self.path("usr/share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, ID))
+                width, height, rows = read_png(icon)
                 self.assertEqual((width, height), (size, size))
+                self.assertLess(os.path.getsize(icon), size * size * 4 // 2)  # compressed
+                if size == 256:
+                    self.assertLessEqual(os.path.getsize(icon), 20 * 1024)
                 scale = size // 16 if size % 16 == 0 else size // 24
                 for y in range(size):
                     for x in range(size):

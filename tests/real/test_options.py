@@ -34,13 +34,11 @@ def find_managed_window(d, title="Snake", timeout=10.0):
         while stack:
             w = stack.pop()
             try:
-                name = w.get_wm_name()
+                name = h.window_title(w)
                 viewable = w.get_attributes().map_state == X.IsViewable
                 stack.extend(w.query_tree().children)
             except Exception:
                 continue
-            if isinstance(name, bytes):
-                name = name.decode(errors="replace")
             if name and name.startswith(title) and viewable:
                 return w
         time.sleep(0.01)

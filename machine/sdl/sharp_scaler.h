@@ -1,0 +1,44 @@
+// Sharp, then smooth, on the CPU: the picture as if drawn nearest-neighbour at
+// the whole multiple at or above the target size and then fitted to it
+// bilinearly. Every source pixel is drawn the same size, and an edge between
+// two of them is never softer than one target pixel; at a whole multiple it is
+// a plain copy. The renderers without a GPU use it, and it costs about what
+// SDL's own stretch does: a row drawn once and copied where it repeats.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace machine::sdl {
+
+class SharpScaler {
+public:
+    // For a source_w x source_h picture drawn into target_w x target_h; the
+    // tables are made again only when a size changes.
+    void resize(int source_w, int source_h, int target_w, int target_h);
+
+    // ARGB pixels, source rows of source_w; target rows pitch pixels apart.
+    // With `changed` (a flag for each source row), only the target rows drawn
+    // from a changed source row are made again: the rest already hold them.
+    // The target rows made, first and one past the last (equal: none).
+    std::pair<int, int> scale(const std::uint32_t* source, std::uint32_t* target, int pitch,
+                              const std::vector<bool>* changed = nullptr);
+
+    // One output pixel's place on an axis: the source pixel, and the weight
+    // (0..255, of 256) of the next one blended into it; 0 is a plain copy.
+    struct Tap {
+        int index = 0;
+        unsigned weight = 0;
+    };
+    static std::vector<Tap> taps(int source, int target);
+
+private:
+    void scale_row(const std::uint32_t* source, std::uint32_t* target) const;
+
+    int source_w_ = 0, source_h_ = 0, target_w_ = 0, target_h_ = 0;
+    std::vector<Tap> columns_, rows_;
+    std::vector<std::uint32_t> upper_, lower_;
+};
+
+}  // namespace machine::sdl
