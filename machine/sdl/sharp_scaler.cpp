@@ -84,7 +84,8 @@ std::vector<std::pair<int, int>> SharpScaler::rows_to_make(const std::vector<boo
     return runs;
 }
 
-void SharpScaler::scale(const std::uint32_t* source, int first, int end, std::uint32_t* target, int pitch)
+void SharpScaler::scale(const std::function<const std::uint32_t*(int)>& source_row, int first, int end,
+                        std::uint32_t* target, int pitch)
 {
     const std::size_t row_bytes = columns_.size() * sizeof(std::uint32_t);
     // The latest source row scaled across, and where it is: a target row made
@@ -98,7 +99,7 @@ void SharpScaler::scale(const std::uint32_t* source, int first, int end, std::ui
                 std::memcpy(into, scaled_at, row_bytes);
             return into;
         }
-        scale_row(source + static_cast<std::ptrdiff_t>(row) * source_w_, into);
+        scale_row(source_row(row), into);
         scaled = row;
         scaled_at = into;
         return into;

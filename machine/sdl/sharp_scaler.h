@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,17 @@ public:
     // a source row flagged in `changed` (a flag for each), or all without it.
     std::vector<std::pair<int, int>> rows_to_make(const std::vector<bool>* changed = nullptr) const;
 
-    // Makes target rows first to end - 1, each whole, from ARGB pixels in source
-    // rows of source_w; `target` is row first, the rows pitch pixels apart.
-    void scale(const std::uint32_t* source, int first, int end, std::uint32_t* target, int pitch);
+    // Makes target rows first to end - 1, each whole, from ARGB source rows of
+    // source_w; `target` is row first, the rows pitch pixels apart. Each source
+    // row asked for is read before the next is asked for, so `source_row` may
+    // make them all in one place.
+    void scale(const std::function<const std::uint32_t*(int)>& source_row, int first, int end, std::uint32_t* target,
+               int pitch);
+    void scale(const std::uint32_t* source, int first, int end, std::uint32_t* target, int pitch)
+    {
+        scale([&](int row) { return source + static_cast<std::ptrdiff_t>(row) * source_w_; }, first, end, target,
+              pitch);
+    }
 
     // One output pixel's place on an axis: the source pixel, and the weight
     // (0..255, of 256) of the next one blended into it; 0 is a plain copy.

@@ -244,15 +244,17 @@ void Window::show_caps_lock_hint(bool on)
                        on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
 }
 
-// The picture drawn at its own size for the CPU to scale, and the rows of it
-// that differ from the last one marked; a change of mode or of the DAC marks them all.
+// The picture kept for the CPU to scale, and the rows of it that differ from
+// the last one marked; a change of mode or of the DAC marks them all.
 void Window::stage(const Picture& picture)
 {
     const int w = picture.width(), h = picture.height();
     if (w != staged_w_ || h != staged_h_) {
-        staging_ = std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));  // the other mode's let go
         staged_w_ = w;
         staged_h_ = h;
+        staged_rows_.assign(static_cast<std::size_t>(w) *
+                                (picture.mode == mode_graphics ? 1 : TextScreen::cell_height),
+                            0);
         changed_rows_.assign(static_cast<std::size_t>(h), true);
     } else if (picture.dac != staged_.dac) {
         changed_rows_.assign(static_cast<std::size_t>(h), true);
@@ -279,7 +281,23 @@ void Window::stage(const Picture& picture)
                 }
     }
     staged_ = picture;
-    machine::draw(picture, argb8888, staging_.data(), w);
+}
+
+// Source row y of the staged picture as pixels, good until the next is asked for.
+const std::uint32_t* Window::staged_row(int y)
+{
+    if (staged_.mode == mode_graphics) {
+        const std::uint8_t* in = &staged_.pixels[static_cast<std::size_t>(y) * 320];
+        for (std::size_t x = 0; x < 320; ++x)
+            staged_rows_[x] = staged_colours_[in[x]];
+        return staged_rows_.data();
+    }
+    const int band = y / TextScreen::cell_height;
+    if (band != staged_band_) {
+        staged_.text.render(staged_colours_, staged_.cursor_on, staged_rows_.data(), TextScreen::width, band, band + 1);
+        staged_band_ = band;
+    }
+    return &staged_rows_[static_cast<std::size_t>(y % TextScreen::cell_height) * TextScreen::width];
 }
 
 // The staged picture scaled into a texture of the target's size, then copied
@@ -303,6 +321,9 @@ void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
     }
     if (std::find(changed_rows_.begin(), changed_rows_.end(), true) != changed_rows_.end()) {
         scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
+        staged_colours_ = colours_of(staged_.dac, argb8888);
+        staged_band_ = -1;
+        const auto source_row = [this](int y) { return staged_row(y); };
         bool made = true;
         for (const auto& [first, end] : scaler_.rows_to_make(&changed_rows_)) {
             const SDL_Rect rows{0, first, frame_w_, end - first};
@@ -312,7 +333,7 @@ void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
                 made = false;
                 continue;
             }
-            scaler_.scale(staging_.data(), first, end, static_cast<std::uint32_t*>(pixels),
+            scaler_.scale(source_row, first, end, static_cast<std::uint32_t*>(pixels),
                           pitch / static_cast<int>(sizeof(std::uint32_t)));
             SDL_UnlockTexture(frame_);
         }

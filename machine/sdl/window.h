@@ -45,6 +45,7 @@ private:
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
     void copy_scaled_by_cpu(const SDL_Rect& dst);
     void stage(const Picture& picture);
+    const std::uint32_t* staged_row(int y);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -60,11 +61,13 @@ private:
     std::string title_;
     bool shown_ = false;
     std::string renderer_name_;
-    // Where the CPU scales from: the last picture drawn, at its mode's own size,
-    // and the picture itself, to tell which of its rows the next one changes.
-    std::vector<std::uint32_t> staging_;
-    int staged_w_ = 0, staged_h_ = 0;
+    // Where the CPU scales from: the last picture drawn, its size, and its rows
+    // as pixels made one at a time (the text screen a row of cells at a time).
     Picture staged_;
+    int staged_w_ = 0, staged_h_ = 0;
+    std::vector<std::uint32_t> staged_rows_;
+    int staged_band_ = -1;
+    Colours staged_colours_{};
     // The staged rows not yet scaled into the frame texture.
     std::vector<bool> changed_rows_;
 };
