@@ -1,11 +1,14 @@
 // The page around the module: the canvas and its scaling, full screen and the
 // page's other keys, the start and play-again screens, the speaker's audio
-// context and its worklet, and the data files. Other scripts add to it through
-// Module.page: its events ('state', 'gesture', 'frame', 'drawn') and its keys.
+// context and its worklet. Other scripts add to it through Module.page: its
+// events ('state', 'gesture', 'frame', 'drawn') and its keys. Beside it:
+// loading.js (the files), unseen.js (the clock that stops while the tab is
+// hidden), focus.js (who has the keys), touch.js and gamepad.js.
 'use strict';
-/* global Replays */
+/* global UnseenClock, GameFocus, TouchInput, GamepadInput, loadSite, Replays */
 
-const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
+// The game's three keys by USB usage, as the touch and gamepad code press them.
+const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
 
 // A task after ms milliseconds. The game's waits follow one another from inside
 // timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
@@ -20,28 +23,43 @@ class Speaker {
   constructor() {
     this.context = null;
     this.node = null;
+    this.ready = false;  // the context runs: the module's speaker joins then
   }
 
-  // Called on the player's gesture: browsers start audio only then.
+  // Called on the player's gesture (browsers start audio only then), and again
+  // at a later one if that was too early (a touch's start, a gamepad's button).
   async start() {
-    if (!this.context) {
-      try {
-        this.context = new AudioContext({latencyHint: 'interactive', sampleRate: 48000});
-      } catch (e) {
-        this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
-      }
-      const synth = fetch('speaker_synth.wasm').then((response) => {
-        if (!response.ok)
-          throw new Error('cannot read speaker_synth.wasm (' + response.status + ')');
-        return response.arrayBuffer();
-      });
-      const [bytes] = await Promise.all([synth, this.context.audioWorklet.addModule('speaker_worklet.js')]);
-      this.node = new AudioWorkletNode(this.context, 'speaker-output', {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: {synth: bytes},
-      });
-      this.node.connect(this.context.destination);
-    }
+    if (!this.opened)
+      this.opened = this.open();
+    await this.opened;
     await this.context.resume();
+    this.ready = true;
+  }
+
+  // The context and its worklet, once.
+  async open() {
+    try {
+      this.context = new AudioContext({latencyHint: 'interactive', sampleRate: 48000});
+    } catch (e) {
+      this.context = new AudioContext({latencyHint: 'interactive'});  // a browser that cannot resample
+    }
+    const synth = fetch('speaker_synth.wasm').then((response) => {
+      if (!response.ok)
+        throw new Error('cannot read speaker_synth.wasm (' + response.status + ')');
+      return response.arrayBuffer();
+    });
+    const [bytes] = await Promise.all([synth, this.context.audioWorklet.addModule('speaker_worklet.js')]);
+    this.node = new AudioWorkletNode(this.context, 'speaker-output', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: {synth: bytes},
+    });
+    this.node.connect(this.context.destination);
+  }
+
+  // A hidden tab is silent; its sound goes on when it is seen again, where it stopped.
+  seen(visible) {
+    if (!this.context)
+      return;
+    (visible ? this.context.resume() : this.context.suspend()).catch(() => {});
   }
 
   // The frames the context has rendered so far.
@@ -58,6 +76,8 @@ class Page extends EventTarget {
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
     this.speaker = new Speaker();
+    this.clock = new UnseenClock();
+    this.clock.listeners.push((hidden) => this.speaker.seen(!hidden));
     this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.frame = null;    // the latest frame, as the module last showed it
@@ -68,11 +88,14 @@ class Page extends EventTarget {
     this.keys = {KeyF: () => this.toggleFullscreen()};
     addEventListener('resize', () => this.fit());
     document.addEventListener('fullscreenchange', () => this.fit());
-    document.getElementById('fullscreen').addEventListener('click', () => this.toggleFullscreen());
+    for (const button of document.querySelectorAll('.fullscreen'))
+      button.addEventListener('click', () => this.toggleFullscreen());
     addEventListener('keydown', (e) => {
       if (this.ownsKey(e) && !e.repeat)
         this.keys[e.code]();
     }, true);
+    this.focus = new GameFocus(this.box, document.getElementById('hint'));
+    this.start = null;  // on the start and play-again screens: begins the game
     this.fit();
   }
 
@@ -92,29 +115,60 @@ class Page extends EventTarget {
 
   // The game's waits, each one timer task. Timers count whole milliseconds and
   // would fire up to one early: rounded up, they wake once, at most that late.
-  sleepUntil(deadline, wake) { later(wake, Math.max(0, Math.ceil(deadline - performance.now()))); }
+  // The deadlines are on the page's clock, which stops while the tab is hidden:
+  // a wake due then waits until the tab is seen.
+  sleepUntil(deadline, wake) {
+    if (this.clock.hidden) {
+      this.clock.whenSeen(() => this.sleepUntil(deadline, wake));
+      return;
+    }
+    later(() => this.clock.whenSeen(wake), Math.max(0, Math.ceil(deadline - this.clock.now())));
+  }
 
   waitForPlayer(again, wake) {
+    const tap = document.body.classList.contains('touch');
     const text = this.replays.startText(again)
-      || (again ? 'play again: click or press a key' : 'click or press a key to play');
+      || (tap ? (again ? 'play again: tap' : 'tap to play')
+        : (again ? 'play again: click or press a key' : 'click or press a key to play'));
     this.overlay.textContent = text;
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
+    // A key starts only while the game's area has the keys and the tab is seen,
+    // with no Ctrl, Alt or Meta held (Ctrl+T, Alt+Tab are the browser's); Tab
+    // moves the focus on, and the page's own keys are the page's.
     const go = (e) => {
-      if (e.type === 'keydown' && (e.repeat || this.ownsKey(e)))
+      if (e.repeat || this.ownsKey(e) || e.code === 'Tab' || e.ctrlKey || e.altKey || e.metaKey || document.hidden
+          || !this.focus.hasKeys())
         return;
+      begin(e);
+    };
+    // e: the key or click that starts, or none (a touch, a gamepad's button)
+    const begin = (e = {type: 'other'}) => {
       removeEventListener('keydown', go, true);
-      this.overlay.removeEventListener('click', go);
+      this.overlay.removeEventListener('click', begin);
+      this.start = null;
       this.replays.choose(e);
       this.emit('gesture', performance.now());
-      this.speaker.start().then(() => {
-        this.overlay.hidden = true;
+      this.focus.take();
+      // The text screen and the fade are silent: the game starts now, the speaker when its context runs.
+      this.speaker.start().catch((error) => console.error('cannot start the audio: ' + error));
+      this.overlay.hidden = true;
+      // After this event, so that the game's own keyboard never sees the key that
+      // started it; 'playing' as the game's PC takes the keys.
+      later(() => {
         this.setState('playing');
         wake();
-      }, (error) => console.error('cannot start the audio: ' + error));
+      }, 0);
     };
+    this.start = begin;
     addEventListener('keydown', go, true);
-    this.overlay.addEventListener('click', go);
+    this.overlay.addEventListener('click', begin);
+  }
+
+  // One press of a game key from touch or a gamepad, as the keyboard gives it.
+  press(name) {
+    if (this.state === 'playing')
+      Module._web_pc_press(gameKeys[name]);
   }
 
   // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
@@ -163,13 +217,19 @@ class Page extends EventTarget {
       this.paint();
   }
 
-  // Sharp, then smooth: the canvas holds the frame nearest-neighbour at the largest
-  // whole multiple of its size that fits the canvas's 4:3 box on the page, and the
-  // browser fits that smoothly (bilinear, as the desktop's GL does) off the main thread.
+  // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
+  // multiple of its size, and the browser fits that smoothly (bilinear, as the
+  // desktop's GL does) to the canvas's 4:3 box on the page, off the main thread.
+  // From 2x up the multiple is the largest that fits, and the fit enlarges a
+  // little; below 2x (a small window, the text screen's 720x400) it is the
+  // smallest at or above the box, and the fit shrinks it, so edges stay crisp.
   paint() {
     const ratio = window.devicePixelRatio || 1;
     const w = parseFloat(this.canvas.style.width) * ratio, h = parseFloat(this.canvas.style.height) * ratio;
-    const k = Math.max(1, Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height)));
+    let k = Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height));
+    if (k < 2)
+      k = Math.max(Math.ceil(w / this.source.width), Math.ceil(h / this.source.height));
+    k = Math.max(1, k);
     if (this.canvas.width !== this.source.width * k || this.canvas.height !== this.source.height * k) {
       this.canvas.width = this.source.width * k;
       this.canvas.height = this.source.height * k;
@@ -180,20 +240,19 @@ class Page extends EventTarget {
   }
 
   toggleFullscreen() {
-    if (document.fullscreenElement)
+    if (document.fullscreenElement) {
       document.exitFullscreen();
-    else
-      this.box.requestFullscreen().catch(() => {});
+    } else {
+      // on a touch screen the whole page, so that its Esc and full screen buttons stay beside the picture
+      const whole = document.body.classList.contains('touch');
+      (whole ? document.documentElement : this.box).requestFullscreen().catch(() => {});
+    }
   }
 
-  async loadData() {
-    Module.FS.mkdir('/data');
-    for (const name of dataFiles) {
-      const response = await fetch(name);
-      if (!response.ok)
-        throw new Error('cannot read ' + name + ' (' + response.status + ')');
-      Module.FS.writeFile('/data/' + name, new Uint8Array(await response.arrayBuffer()));
-    }
+  failed(message) {
+    this.overlay.textContent = message;
+    this.setState('failed');
+    console.error(message);
   }
 }
 
@@ -217,13 +276,14 @@ function same(a, b) {
 var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
-  preRun: [() => {
-    Module.addRunDependency('data');
-    Module.page.loadData().then(() => Module.removeRunDependency('data'), (error) => {
-      Module.page.overlay.textContent = error.message;
-      Module.page.setState('failed');
-      console.error(error.message);
-    });
-  }],
 };
 Module.page = new Page();
+loadSite(Module, (text) => { Module.page.overlay.textContent = text; })
+  .catch((error) => Module.page.failed(error.message));
+new TouchInput(Module.page);
+new GamepadInput(Module.page);
+// A site that loaded whole is kept for offline play.
+Module.page.addEventListener('state', (e) => {
+  if (e.detail === 'ready' && 'serviceWorker' in navigator && !navigator.serviceWorker.controller)
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
+});

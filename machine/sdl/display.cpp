@@ -4,11 +4,20 @@
 #include <SDL.h>
 
 #include "machine/common/realtime_pc.h"
+#include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
 #include "machine/sdl/sdl_pc.h"
 #include "machine/sdl/window.h"
 
 namespace machine::sdl {
+
+namespace {
+
+// How often the window's thread looks at open gamepads: a press waits at most this
+// long on top of SDL's own reading (well within the 71 ms of a frame).
+constexpr int pad_look_ms = 8;
+
+}  // namespace
 
 Display::Display(std::string title, bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake)
     : pc_(pc), wake_game_(std::move(wake))
@@ -109,6 +118,8 @@ void Display::handle_key(Window& window, const SDL_Event& e)
 
 void Display::loop(Window& window)
 {
+    Gamepads pads(pc_);
+    bool minimised = false;
     while (!stop_) {
         bool redraw = false;
         SDL_Event e{};
@@ -123,8 +134,16 @@ void Display::loop(Window& window)
                     closed_ = true;
                     wake_game_();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    pc_.release_keys();
+                    pc_.release_keys();  // a mere loss of focus plays on
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    minimised = true;
+                    pc_.suspend();  // no one sees it: the game's clock stops
                 } else {
+                    if (minimised && (e.window.event == SDL_WINDOWEVENT_RESTORED
+                                      || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)) {
+                        minimised = false;
+                        pc_.resume();
+                    }
                     redraw = true;  // exposed, resized, shown
                 }
                 break;
@@ -133,6 +152,8 @@ void Display::loop(Window& window)
                 handle_key(window, e);
                 break;
             default:
+                if (pads.handle(e))
+                    events_.look_every(pads.any_open() ? pad_look_ms : -1);
                 break;
             }
         }

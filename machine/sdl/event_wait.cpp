@@ -58,7 +58,7 @@ bool EventWait::next(SDL_Event& e)
         return e.type != wake_event_.load();
     }
     pollfd fds[2] = {{x, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    poll(fds, 2, -1);  // a signal may cut it short: the caller looks again
+    poll(fds, 2, look_ms_);  // a signal may cut it short: the caller looks again
     if (fds[1].revents & POLLIN) {
         [[maybe_unused]] ssize_t n = read(wake_fd_, &count, sizeof count);
         return false;

@@ -30,10 +30,16 @@ public:
     // Display thread: the next event, waiting for one or a wake-up (false).
     bool next(SDL_Event& e);
 
+    // Display thread: while gamepads are open, the wait also ends every ms
+    // milliseconds (false), for SDL to read them, which comes on no descriptor
+    // of ours; -1: no such end.
+    void look_every(int ms) { look_ms_ = ms; }
+
 private:
     int wake_fd_ = -1;                       // an eventfd
     std::atomic<int> connection_fd_{-1};     // the X connection's, or -1 for another video driver
     std::atomic<std::uint32_t> wake_event_{0};  // SDL's wake-up, for the other drivers
+    int look_ms_ = -1;
 };
 
 }  // namespace machine::sdl

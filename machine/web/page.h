@@ -6,6 +6,10 @@
 
 extern "C" {
 
+// The page's clock: performance.now() less the time the tab was hidden, so the
+// PC stops while no one sees it and goes on as if no time had passed.
+double page_now();
+
 // Returns to the page's event loop until the time has come (an asynchronous
 // call: the module's stack is saved and restored around it), as one timer task:
 // it may wake a millisecond or so late.
@@ -17,6 +21,10 @@ void page_show(const std::uint8_t* rgba, int width, int height);
 
 // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
 void page_frame_seen(double t_ms, int mode);
+
+// Whether the audio context runs yet: it may start after the first frame (the
+// text screen and the fade are silent), and the speaker joins when it does.
+int page_audio_ready();
 
 // The audio context's rate, and the frames it has rendered so far.
 double page_audio_rate();

@@ -28,6 +28,13 @@ struct LockKeys {
 };
 LockKeys locks;
 
+// The PC the page's other inputs press keys on, while a game runs.
+WebPc* playing = nullptr;
+
+// The game's keys come from the game's area (#box) alone: keys typed while
+// another control has the focus are that control's.
+constexpr const char* game_area = "#box";
+
 Modifiers modifiers_of(const EmscriptenKeyboardEvent& e)
 {
     Modifiers m;
@@ -87,25 +94,26 @@ bool steers(Keystroke k)
 
 }  // namespace
 
-std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6)); }
+std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
-    audio_ = std::make_unique<WebAudio>(now_ns());
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_up);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_blur);
+    emscripten_set_keydown_callback(game_area, this, EM_TRUE, on_key_down);
+    emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
+    emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
+    playing = this;
     show(picture());
 }
 
 WebPc::~WebPc()
 {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    playing = nullptr;
+    emscripten_set_keydown_callback(game_area, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(game_area, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(game_area, nullptr, EM_TRUE, nullptr);
     nosound();
 }
 
@@ -115,10 +123,17 @@ bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
     return stroke && steers(*stroke);
 }
 
+void WebPc::press(KeyUsage key)
+{
+    RealtimePc::key_down(key, Modifiers{});
+    RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
+}
+
 std::int64_t WebPc::now_ns() { return web::now_ns(); }
 
 void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
+    audio();  // the stream's clock from as soon as the context runs, well before the first sound
     std::int64_t now = now_ns();
     if (!woken_ && deadline_ns > now)
         page_sleep_until(static_cast<double>(deadline_ns - now > far_ns ? now + wake_look_ns : deadline_ns) / 1e6);
@@ -133,8 +148,30 @@ void WebPc::show(const Picture& picture)
 
 void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }
 
+WebAudio* WebPc::audio()
+{
+    if (!audio_ && page_audio_ready())
+        audio_ = std::make_unique<WebAudio>(now_ns());
+    return audio_.get();
+}
+
 std::int64_t WebPc::speaker_lead_ns() { return WebAudio::lead_ns; }
-std::int64_t WebPc::speaker_earliest_ns() { return audio_->earliest_ns(now_ns()); }
-void WebPc::speaker(const SpeakerChange& change) { audio_->play(change, now_ns()); }
+
+std::int64_t WebPc::speaker_earliest_ns() { return audio() ? audio_->earliest_ns(now_ns()) : now_ns(); }
+
+// Before the audio context runs the speaker is not heard.
+void WebPc::speaker(const SpeakerChange& change)
+{
+    if (audio())
+        audio_->play(change, now_ns());
+}
 
 }  // namespace machine::web
+
+// The page's touch and gamepad code: one press of the key at this USB usage (q,
+// the key right of P, Esc); nothing while no game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
+{
+    if (machine::web::playing)
+        machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
+}

@@ -15,7 +15,9 @@ namespace machine::web {
 
 class WebAudio;
 
-// Nanoseconds on performance.now().
+// Nanoseconds on the page's clock: performance.now() less the time the tab was
+// hidden. The page holds every wake while hidden, so the PC stops the instant it
+// is hidden and goes on, seen again, as if no time had passed.
 std::int64_t now_ns();
 
 class WebPc final : public RealtimePc, private Host {
@@ -25,13 +27,18 @@ public:
         std::string data_dir;      // where the page put the data files, in the module's file system
     };
 
-    // The page has its audio context running (the player's gesture started it).
+    // The page starts its audio context at the player's gesture; the speaker
+    // joins once it runs (the text screen and the fade are silent).
     explicit WebPc(Options options);
     ~WebPc() override;
 
     // The page's keyboard events. key_down tells whether the key steers, so the
     // page must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
+
+    // A press and release of a key from another of the page's inputs (touch, a
+    // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
+    void press(KeyUsage key);
 
 private:
     // --- the host ---
@@ -48,6 +55,7 @@ private:
 
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
     bool woken_ = false;
+    WebAudio* audio();  // once the page's audio context runs, else none
     std::unique_ptr<WebAudio> audio_;
 };
 

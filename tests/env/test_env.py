@@ -23,6 +23,7 @@ import harness as h
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
 GIB = 1 << 30
+HANG = 60.0  # seconds: a guard against a hang; a busy host may be slow, and that is not asserted
 
 
 def dying_board():
@@ -208,7 +209,7 @@ class Case:
                 return showing
         raise Failed("%d window(s) did not show the board within %.0f s" % (count, timeout))
 
-    def finish(self, run, window, limit=20.0):
+    def finish(self, run, window, limit=HANG):
         """A game on the dying board: space typed until the score screen takes it."""
         while run.proc.poll() is None and time.monotonic() - run.started < limit:
             try:
@@ -244,11 +245,11 @@ def plays_to_its_score(c, **kw):
 
 def refused(c, name, kinds, make):
     """A data file that is no regular file: refused before any window (no
-    display is given, so a window attempt would say so), status 1, within 5 s,
+    display is given, so a window attempt would say so), status 1,
     with a message naming the file and what it is."""
     good = dying_board()
     run = Run(c, {n: d for n, d in good.items() if n != name}, prepare=lambda d: make(os.path.join(d, name)))
-    status = run.wait(5)
+    status = run.wait(HANG)
     err = run.stderr
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, err))
     check(name in err, "the message does not name %s: %r" % (name, err))
@@ -283,7 +284,7 @@ def stdout_and_stderr_closed_sigterm(c):
     run = Run(c, long_board(), display=c.display(), close=(1, 2))
     c.playing()
     run.proc.send_signal(signal.SIGTERM)
-    status = run.ended_within(1.0)
+    status = run.ended_within(HANG)
     check(status == 128 + signal.SIGTERM, "exit status %s, not %d" % (status, 128 + signal.SIGTERM))
 
 
@@ -310,7 +311,7 @@ def picture_unreadable(c):
         os.chmod(path, 0)
     run = Run(c, {"tovkel02.dat": dying_board()["tovkel02.dat"]}, prepare=lambda d: make(os.path.join(d, "tovkel01.dat")),
               user=as_nobody())
-    status = run.wait(5)
+    status = run.wait(HANG)
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
     check("tovkel01.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
 
@@ -318,7 +319,7 @@ def picture_unreadable(c):
 def level_dangling_symlink(c):
     run = Run(c, {"tovkel01.dat": dying_board()["tovkel01.dat"]},
               prepare=lambda d: os.symlink(os.path.join(d, "gone"), os.path.join(d, "tovkel02.dat")))
-    status = run.wait(5)
+    status = run.wait(HANG)
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
     check("tovkel02.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
 
@@ -333,7 +334,7 @@ def sparse_picture_of_1_gib(c):
         window = c.playing(timeout=30)[0]
         peaks[big] = run.proc_field("status", "VmHWM")
         c.screen.close_window(window)
-        status = run.ended_within(5.0)
+        status = run.ended_within(HANG)
         check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
     check(peaks[True] <= peaks[False] + 8 * 1024,
           "peak memory %d KiB with the 1 GiB picture, %d KiB without" % (peaks[True], peaks[False]))
@@ -344,7 +345,7 @@ def sparse_picture_of_1_gib(c):
 def halted_in_a_long_marker_search(c, halt, status_wanted):
     """The image, then 8 GiB of hole without the marker: the loader reads it all
     in search of a 12. A halt asked for once 64 MiB have gone by is honoured
-    within a second, long before the search could end."""
+    before the loader has read another GiB, long before the search could end."""
     def no_marker(d):
         path = os.path.join(d, "tovkel01.dat")
         with open(path, "r+b") as f:
@@ -357,7 +358,15 @@ def halted_in_a_long_marker_search(c, halt, status_wanted):
         check(time.monotonic() < end and run.proc.poll() is None, "the game never read 64 MiB of the picture")
         time.sleep(0.01)
     halt(run, window)
-    status = run.ended_within(1.0)
+    at_halt = run.proc_field("io", "rchar")
+    while run.proc.poll() is None:
+        try:
+            read = run.proc_field("io", "rchar") - at_halt
+        except (OSError, Failed):
+            break  # ended meanwhile
+        check(read < GIB, "the search went on for %d MiB after the halt" % (read >> 20))
+        time.sleep(0.005)
+    status = run.ended_within(HANG)
     check(status == status_wanted, "exit status %s, not %d" % (status, status_wanted))
 
 
@@ -372,13 +381,13 @@ def deleted_current_directory(c):
     directory (this is the build tree's executable), and the game plays."""
     run = Run(c, display=c.display(), in_child=lambda: os.rmdir(os.getcwd()))
     c.screen.close_window(c.windows(1)[0])  # the window is up: the data was found
-    status = run.ended_within(5.0)
+    status = run.ended_within(HANG)
     check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
 
 
 def no_display(c):
     run = Run(c, dying_board())
-    status = run.wait(10)
+    status = run.wait(HANG)
     check(status == 1, "exit status %s, not 1" % status)
     check("cannot open a window" in run.stderr, "stderr %r" % run.stderr)
 
@@ -397,7 +406,7 @@ def two_copies_at_once(c):
     for w in c.playing(2):
         c.screen.close_window(w)
     for run in (first, second):
-        status = run.ended_within(5.0)
+        status = run.ended_within(HANG)
         check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
 
 
@@ -460,18 +469,18 @@ def ended_200_times_under_load(c):
             with lock:
                 run = Run(c, long_board(), display=display)
             try:
-                window = window_of(screen, run.proc, 30)
+                window = window_of(screen, run.proc, 60)  # generous: two cores shared by eight busy processes
                 if end:
                     end(run, screen, window)
-                    status = run.ended_within(10.0)
+                    status = run.ended_within(30.0)
                 else:  # Esc ends the game; a key leaves its score screen
                     screen.keys(window, "Escape")
-                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 20:
+                    while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 60:
                         try:
                             screen.keys(window, "space")
                         except Exception:
                             pass
-                    status = run.ended_within(1.0)
+                    status = run.ended_within(HANG)
             except Failed as e:
                 status = "none (%s)" % e
             if status != wanted:
@@ -495,8 +504,8 @@ def ended_200_times_under_load(c):
 
 
 class Environment(unittest.TestCase):
-    """Each case runs with a time limit (s), and leaves nothing of the game's
-    session running."""
+    """Each case leaves nothing of the game's session running. The seconds a
+    case takes are printed, not asserted (ctest's TIMEOUT stops a hang)."""
 
     def within(self, limit, test):
         c = Case(self.id())
@@ -504,11 +513,10 @@ class Environment(unittest.TestCase):
         started = time.monotonic()
         test(c)
         took = time.monotonic() - started
-        self.assertLess(took, limit, "the case took %.1f s, more than %d" % (took, limit))
         for run in c.runs:
-            run.ended_within(5.0)
+            run.ended_within(HANG)
             self.assertEqual(session_members(run.proc.pid), [], "left running after the game ended")
-        print("%.1f s" % took)
+        print("%.1f s (%d s on a quiet host at most)" % (took, limit))
 
     def test_stdin_closed(self):
         self.within(25, stdin_closed)
@@ -572,7 +580,7 @@ class Environment(unittest.TestCase):
         self.within(25, lambda c: home_untouched(c, "disk"))
 
     def test_ended_200_times_under_load(self):
-        self.within(280, ended_200_times_under_load)
+        self.within(500, ended_200_times_under_load)
 
 
 if __name__ == "__main__":

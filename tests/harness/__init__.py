@@ -16,7 +16,9 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
+import Xlib.error
 from Xlib import X, XK, display as xdisplay, protocol
 from Xlib.ext import xtest
 
@@ -113,6 +115,16 @@ def sound_board():
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
 
 
+def coin_ahead_board():
+    """Money 15 cells ahead, death 30 ahead: score 1 after a fixed count of
+    frames, whatever the random numbers do."""
+    b = Board()
+    x, y = START
+    b.cell(x + 8 * 15, y, MONEY)
+    b.cell(x + 8 * 30, y, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
 def stop(proc, grace=5.0):
     """SIGTERM, then SIGKILL if it has not ended within grace seconds; waits for it."""
     if proc.poll() is None:
@@ -153,6 +165,19 @@ class Xvfb:
         self.close()
 
 
+class OnXvfb(unittest.TestCase):
+    """Test cases that share an Xvfb of their own (self.x) and a connection to it (self.screen)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = Xvfb()
+        cls.screen = Screen(cls.x.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+
 # --- the game ---------------------------------------------------------------
 
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
@@ -175,7 +200,8 @@ class Game:
     With log_frames, the game writes the time of each frame it shows (at the
     retrace that ends it, CLOCK_MONOTONIC ns, as time.monotonic_ns) to a log."""
 
-    def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False):
+    def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False, binary=None,
+                 stdin=False):
         self.dir = tempfile.mkdtemp(prefix="snake-real-")
         self.frame_log = os.path.join(self.dir, "frames.txt") if log_frames else None
         for name, data in files.items():
@@ -197,7 +223,8 @@ class Game:
             env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(snake_binary())], cwd=self.dir, env=env,
+        self.proc = subprocess.Popen([os.path.abspath(binary or snake_binary())], cwd=self.dir, env=env,
+                                     stdin=subprocess.PIPE if stdin else None,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def wait(self, timeout=30):
@@ -262,6 +289,18 @@ class Screen:
         self.name = name
         self.d = xdisplay.Display(name)
         self.d.set_error_handler(lambda *args: None)  # a window may vanish while we look at it
+
+    def window_manager(self):
+        """openbox on this screen, once it manages it; stop it with terminate() and wait()."""
+        manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        root = self.d.screen().root
+        check = self.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.d.sync()
+        while root.get_full_property(check, X.AnyPropertyType) is None:
+            self.d.next_event()
+        return manager
 
     def find_window(self, title="Snake", timeout=10.0, drawn=True):
         """The game's window once it is shown and (with drawn) something other
@@ -330,8 +369,11 @@ class Screen:
         """Waits until the window shows a pixel of colour rgb; the time (monotonic s)."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            if self.has_colour(window, rgb):
-                return time.monotonic()
+            try:
+                if self.has_colour(window, rgb):
+                    return time.monotonic()
+            except Xlib.error.BadMatch:
+                pass  # not viewable this moment: a window manager is mapping it again
             time.sleep(0.005)
         raise AssertionError("the window showed no pixel of colour %r in %.0f s" % (rgb, timeout))
 

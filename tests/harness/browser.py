@@ -91,6 +91,7 @@ class Browser:
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], suppress_origin=True)
         self.next_id = 0
         self.events = []
+        self.origin = None
         for domain in ("Runtime", "Log", "Page"):
             self.call(domain + ".enable")
         with open(HOOKS) as f:
@@ -120,6 +121,7 @@ class Browser:
     def open(self, url, timeout=30):
         """Loads the page and waits for its load event."""
         self.events = []
+        self.origin = "/".join(url.split("/")[:3]) + "/"
         self.call("Page.navigate", url=url)
         self.wait_for(lambda e: e["method"] == "Page.loadEventFired", timeout)
 
@@ -156,13 +158,16 @@ class Browser:
         return [(e["params"]["type"], console_text(e)) for e in self.events if e["method"] == "Runtime.consoleAPICalled"]
 
     def errors(self):
-        """Console errors, uncaught exceptions and the browser's own error entries."""
+        """Console errors, uncaught exceptions and the browser's own error entries about the
+        site open now (a site closed before, whose service worker was still fetching, is not its)."""
         found = [text for kind, text in self.console() if kind in ("error", "assert")]
         for e in self.events:
             if e["method"] == "Runtime.exceptionThrown":
                 found.append(json.dumps(e["params"]["exceptionDetails"]))
             elif e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error":
-                found.append(e["params"]["entry"]["text"])
+                url = e["params"]["entry"].get("url", "")
+                if not (url and self.origin and url.startswith("http") and not url.startswith(self.origin)):
+                    found.append(e["params"]["entry"]["text"])
         return found
 
     def wait_for_console(self, prefix, timeout):

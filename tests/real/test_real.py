@@ -13,16 +13,7 @@ FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
 ORANGE = (255, 125, 0)    # register 7 at the end of the last fade: DAC (63, 31, 0)
 
 
-class RealGame(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = h.Xvfb()
-        cls.screen = h.Screen(cls.x.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
-
+class RealGame(h.OnXvfb):
     def start(self, files, **kw):
         game = h.Game(files, display=self.x.name, **kw)
         self.addCleanup(game.close)

@@ -1,13 +1,16 @@
-// The SDL PC's own parts that need no display: SDL's modifier state, and the
-// data file lookup.
+// The SDL PC's own parts that need no display: SDL's modifier state, a gamepad's
+// buttons as keys, and the data file lookup.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "app/data_dir.h"
+#include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
 
 namespace sdl = machine::sdl;
@@ -20,6 +23,27 @@ TEST(KeyModifiers, RightAltIsAltGrAndLeftAltIsAlt)
     EXPECT_FALSE(sdl::modifiers_from(KMOD_RALT).alt);
     EXPECT_TRUE(sdl::modifiers_from(KMOD_LALT).alt);
     EXPECT_TRUE(sdl::modifiers_from(KMOD_CAPS).caps_lock);
+}
+
+// Each button that plays gives the key a player would press; the rest give none.
+TEST(GamepadButtons, TheTurnsEscAndSpaceAndNothingElse)
+{
+    using machine::KeyUsage;
+    const std::pair<SDL_GameControllerButton, std::optional<KeyUsage>> cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyUsage::q},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyUsage::q},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyUsage::leftbracket},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyUsage::leftbracket},
+        {SDL_CONTROLLER_BUTTON_BACK, KeyUsage::escape},
+        {SDL_CONTROLLER_BUTTON_START, KeyUsage::space},
+        {SDL_CONTROLLER_BUTTON_A, KeyUsage::space},
+        {SDL_CONTROLLER_BUTTON_B, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, std::nullopt},
+        {SDL_CONTROLLER_BUTTON_GUIDE, std::nullopt},
+    };
+    for (const auto& [button, key] : cases)
+        EXPECT_EQ(sdl::key_of(button), key) << SDL_GameControllerGetStringForButton(button);
 }
 
 // --- the data file lookup ---

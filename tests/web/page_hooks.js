@@ -43,6 +43,7 @@ class SpeakerRecorder {
   get context() { return this.speaker.context; }
 
   async connect() {
+    await this.speaker.start();  // the game may be ahead of its audio context
     const source = '(' + tapWorklet.toString() + ')();';
     const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
     await this.context.audioWorklet.addModule(url);

@@ -1,0 +1,357 @@
+"""The page's other ways in and its life as a tab, in headless Chromium: a phone
+steering by touch, a scripted gamepad, a hidden tab, the keys' focus, an offline
+reload through the service worker, the loading's progress and the sharp scaling."""
+import math
+import os
+import unittest
+
+from harness import browser as b
+from harness import coin_ahead_board, long_board, turn_board
+
+SCORE = "Your Score: "
+TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
+
+
+class PageCase(b.BrowserTest):
+    def load(self, files):
+        site = b.Site(files)
+        self.addCleanup(site.close)
+        self.browser.open(site.url)
+        self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
+        self.addCleanup(lambda: self.assertEqual(self.browser.errors(), []))
+        return site
+
+    def js(self, expression, timeout=30):
+        return self.browser.evaluate(expression, timeout)
+
+    def score(self, timeout=20):
+        return self.browser.wait_for_console(SCORE, timeout)
+
+    def score_lines(self):
+        return [text for _, text in self.browser.console() if text.startswith(SCORE)]
+
+
+class Phone(PageCase):
+    def setUp(self):
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.addCleanup(self.browser.call, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def phone(self, width, height):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=2,
+                          mobile=True)
+        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def tap(self, x, y):
+        self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=x, y=y)])
+        self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def rect(self, selector):
+        return self.js("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height]; })()" % selector)
+
+    def test_a_phone_upright_and_on_its_side_steers_by_touch_to_the_coin(self):
+        # up needs the left turn (the left half), down the right turn (the right half)
+        for width, height in [(390, 844), (844, 390)]:
+            for direction, side in [("up", 0.2), ("down", 0.8)]:
+                with self.subTest(size=(width, height), direction=direction):
+                    self.phone(width, height)
+                    self.load(turn_board(direction))
+                    self.assertTrue(self.js("document.body.classList.contains('touch')"))
+                    self.assertEqual(self.js("document.getElementById('overlay').textContent"), "tap to play")
+                    self.assertIn("Tap the left half", self.js("document.querySelector('footer').innerText"))
+                    self.js(TWO_FRAMES)
+                    picture, help_ = self.rect("#screen"), self.rect("footer")
+                    if height > width:  # as wide as the screen (to the 4-pixel step of 4:3), the help below it
+                        self.assertGreater(picture[2], width - 4)
+                        self.assertGreaterEqual(help_[1], picture[1] + picture[3])
+                    else:  # the height filled, the help beside it
+                        self.assertEqual(picture[3], height)
+                        self.assertGreaterEqual(help_[0], picture[0] + picture[2])
+                    box = self.rect("#box")
+                    self.tap(box[0] + box[2] / 2, box[1] + box[3] / 2)  # starts
+                    self.assertEqual(self.js("snake.when('playing')"), "playing")
+                    self.tap(box[0] + box[2] * side, box[1] + box[3] / 2)  # during the fade: the first frame's turn
+                    self.assertEqual(self.score(), SCORE + "1")
+                    self.assertEqual(self.js("snake.when('over')"), "over")
+                    self.tap(box[0] + box[2] * 0.3, box[1] + box[3] * 0.3)  # plays again
+                    self.assertEqual(self.js("snake.when('playing')"), "playing")
+                    self.assertEqual(self.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+
+    def test_the_esc_button_ends_the_game(self):
+        self.phone(844, 390)
+        self.load(long_board())
+        box = self.rect("#box")
+        self.tap(box[0] + 10, box[1] + 10)
+        self.js("snake.when('playing').then(() => snake.whenFrames(3))")
+        esc = self.rect("#esc")  # beside the picture, in the help
+        self.tap(esc[0] + esc[2] / 2, esc[1] + esc[3] / 2)
+        self.assertEqual(self.score(), SCORE + "0")
+        self.assertEqual(self.js("snake.when('over')"), "over")
+
+
+class Gamepad(PageCase):
+    # the page's only view of a pad: navigator.getGamepads(), here scripted, and the
+    # event the browser sends at a new pad's first press
+    PAD = """window.pads = [];
+        window.plug = (index) => { pads[index] = {index: index, id: 'scripted', connected: true, mapping: 'standard',
+            axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+          dispatchEvent(new Event('gamepadconnected')); };
+        window.unplug = (index) => { pads[index] = null; };
+        window.push = (index, button) => { pads[index].buttons[button].pressed = true;
+            return %s.then(() => { pads[index].buttons[button].pressed = false; return %s; }); };
+        navigator.getGamepads = () => pads.slice(); 0""" % (TWO_FRAMES, TWO_FRAMES)
+
+    def test_a_scripted_pad_starts_turns_ends_and_plays_again_and_may_be_unplugged(self):
+        # d-pad left 14, left shoulder 4, d-pad right 15, right shoulder 5; Start 9, A 0
+        for start, turn, direction in [(9, 14, "up"), (0, 4, "up"), (9, 15, "down"), (0, 5, "down")]:
+            with self.subTest(start=start, turn=turn):
+                self.load(turn_board(direction))
+                self.js(self.PAD)
+                self.js("plug(0)")
+                self.js("push(0, %d)" % start)
+                self.assertEqual(self.js("Module.page.state"), "playing")
+                self.js("push(0, %d)" % turn)  # during the fade: the first frame's turn
+                self.assertEqual(self.score(), SCORE + "1")
+        # Back is Esc; the pad unplugged and another plugged in plays again
+        self.load(long_board())
+        self.js(self.PAD)
+        self.js("plug(0)")
+        self.js("push(0, 0)")
+        self.js("snake.whenFrames(3)")
+        self.js("push(0, 8)")
+        self.assertEqual(self.score(), SCORE + "0")
+        self.assertEqual(self.js("snake.when('over')"), "over")
+        self.js("unplug(0); plug(1); %s" % TWO_FRAMES)
+        self.js("push(1, 9)")
+        self.assertEqual(self.js("Module.page.state"), "playing")
+
+
+class Tab(PageCase):
+    CHANGE = ("window.changed = new Promise((resolve) => document.addEventListener('visibilitychange',"
+              " () => resolve(document.visibilityState), {once: true})); 0")
+
+    def hide(self):
+        """Another tab in front, as Ctrl+T gives; returns a call that brings this one back."""
+        [me] = [t["targetId"] for t in self.browser.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]
+        self.js(self.CHANGE)
+        other = self.browser.call("Target.createTarget", url="about:blank")["targetId"]
+        self.assertEqual(self.js("window.changed"), "hidden")
+
+        def show():
+            self.js(self.CHANGE)
+            self.browser.call("Target.activateTarget", targetId=me)
+            self.assertEqual(self.js("window.changed"), "visible")
+            self.browser.call("Target.closeTarget", targetId=other)
+        return show
+
+    def whole_game(self, hidden_at=None):
+        """Plays coin_ahead_board; (score line, frames in all, frames counted while hidden)."""
+        self.load(coin_ahead_board())
+        self.js("window.seenAt = []; document.addEventListener('visibilitychange',"
+                " () => seenAt.push([document.visibilityState, snake.framesSeen.length])); 0")
+        self.browser.key(*b.KEYS["space"])
+        while_hidden = None
+        if hidden_at:
+            self.js("snake.whenFrames(%d)" % hidden_at)
+            show = self.hide()
+            # two seconds hidden: the board's 30 frames would be over were the game still playing
+            self.js("new Promise((resolve) => setTimeout(resolve, 2000))")
+            self.assertEqual(self.js("snake.audio.context.state"), "suspended")
+            self.assertEqual(self.score_lines(), [])
+            show()
+            (hidden, at_hide), (visible, at_show) = self.js("seenAt")
+            self.assertEqual((hidden, visible), ("hidden", "visible"))
+            while_hidden = at_show - at_hide
+        line = self.score()
+        self.js("snake.when('over')")
+        return line, self.js("snake.framesSeen.length"), while_hidden
+
+    def test_a_hidden_tab_stops_the_game_and_it_ends_as_if_never_hidden(self):
+        line, frames, _ = self.whole_game()
+        self.assertEqual(line, SCORE + "1")
+        hidden_line, hidden_frames, while_hidden = self.whole_game(hidden_at=8)
+        self.assertEqual(while_hidden, 0)
+        self.assertEqual((hidden_line, hidden_frames), (line, frames))
+
+    def test_keys_while_hidden_or_with_ctrl_alt_or_meta_do_not_start_a_game(self):
+        self.load(long_board())
+        for modifier in (2, 1, 4):  # Ctrl, Alt, Meta (the protocol's bits)
+            self.browser.call("Input.dispatchKeyEvent", type="keyDown", code="KeyT", key="t", modifiers=modifier,
+                              windowsVirtualKeyCode=84)
+            self.browser.call("Input.dispatchKeyEvent", type="keyUp", code="KeyT", key="t", modifiers=modifier,
+                              windowsVirtualKeyCode=84)
+        show = self.hide()
+        self.js("document.getElementById('box').dispatchEvent(new KeyboardEvent('keydown', {code: 'Space', key: ' ', bubbles: true}))")
+        show()
+        self.js(TWO_FRAMES)
+        self.assertEqual(self.js("Module.page.state"), "ready")
+        self.browser.key(*b.KEYS["space"])
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        self.browser.key(*b.KEYS["esc"])
+        self.score()
+
+
+class Focus(PageCase):
+    def test_tab_moves_the_keys_to_the_button_then_space_is_the_buttons_alone(self):
+        self.load(long_board())
+        self.browser.key(*b.KEYS["space"])
+        self.js("snake.when('playing').then(() => snake.whenFrames(2))")
+        self.browser.key(*b.KEYS["esc"])
+        self.js("snake.when('over')")
+        self.assertTrue(self.js("document.getElementById('hint').hidden"))
+        self.browser.key("Tab", "Tab", None, 9)
+        self.assertEqual(self.js("document.activeElement.id"), "fullscreen")
+        self.assertFalse(self.js("document.getElementById('hint').hidden"))
+        self.assertEqual(self.js("document.getElementById('hint').textContent"), "click to play")
+        self.js("window.change = new Promise((resolve) => document.addEventListener('fullscreenchange',"
+                " () => resolve(!!document.fullscreenElement), {once: true})); 0")
+        self.browser.key(*b.KEYS["space"])
+        self.assertTrue(self.js("window.change"))
+        self.js(TWO_FRAMES)
+        self.assertEqual(self.js("Module.page.state"), "over")  # the Space was the button's alone
+        self.js("document.exitFullscreen()")
+        self.browser.key("Tab", "Tab", None, 9)  # not trapped: on past the page's last control
+        self.assertNotIn(self.js("document.activeElement.id"), ("box", "fullscreen"))
+        # a click on the game's area gives it the keys back (and, on this screen, plays again)
+        box = self.js("(() => { const r = document.getElementById('box').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left", clickCount=1)
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        self.assertEqual(self.js("document.activeElement.id"), "box")
+        self.assertTrue(self.js("document.getElementById('hint').hidden"))
+        self.js("snake.whenFrames(%d)" % (self.js("snake.framesSeen.length") + 2))
+        self.browser.key(*b.KEYS["esc"])
+        self.score()
+        self.js("snake.when('over')")
+        self.assertEqual(self.score_lines(), [SCORE + "0"] * 2)
+
+    def test_a_click_on_the_full_screen_button_leaves_the_keys_with_the_game(self):
+        self.load(long_board())
+        button = self.js("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        self.js("window.change = new Promise((resolve) => document.addEventListener('fullscreenchange',"
+                " () => resolve(!!document.fullscreenElement), {once: true})); 0")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=button[0], y=button[1], button="left",
+                              clickCount=1)
+        self.assertTrue(self.js("window.change"))
+        self.assertEqual(self.js("document.activeElement.id"), "box")
+        self.browser.key(*b.KEYS["space"])  # starts the game, and full screen stays on
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        self.js(TWO_FRAMES)
+        self.assertTrue(self.js("!!document.fullscreenElement"))
+        self.js("document.exitFullscreen()")
+        self.browser.key(*b.KEYS["esc"])
+        self.score()
+
+
+class Offline(PageCase):
+    def test_the_page_plays_again_from_its_cache_with_the_server_stopped(self):
+        site = self.load(turn_board("up"))
+        self.js("navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller ||"
+                " new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve)))")
+        stamp = self.js("caches.keys()")
+        self.assertEqual(len(stamp), 1)
+        self.assertRegex(stamp[0], r"^pengorm-[0-9a-f]{16}$")
+        site.proc.terminate()
+        site.proc.wait()
+        with self.assertRaises(OSError):
+            b.urllib.request.urlopen(site.url, timeout=2)
+        self.browser.events = []
+        self.browser.call("Page.reload")
+        self.browser.wait_for(lambda e: e["method"] == "Page.loadEventFired", 30)
+        self.assertEqual(self.js("snake.when('ready')"), "ready")
+        self.browser.key(*b.KEYS["space"])
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        self.browser.key(*b.KEYS["q"])
+        self.assertEqual(self.score(), SCORE + "1")
+
+
+class Loading(PageCase):
+    def test_every_file_is_asked_for_at_once_and_the_progress_counts_their_bytes(self):
+        site = b.Site(long_board())
+        self.addCleanup(site.close)
+        names = ["pengorm.wasm", "pengorm.js", "tovkel01.dat", "tovkel02.dat"]
+        total = sum(os.path.getsize(os.path.join(site.dir, n)) for n in names)
+        self.browser.call("Network.enable")
+        self.addCleanup(self.browser.call, "Network.disable")
+        self.browser.call("Network.setCacheDisabled", cacheDisabled=True)
+        self.addCleanup(self.browser.call, "Network.setCacheDisabled", cacheDisabled=False)
+        # 400 kbit/s: the bytes come in over seconds
+        self.browser.call("Network.emulateNetworkConditions", offline=False, latency=100,
+                          downloadThroughput=50000, uploadThroughput=50000)
+        self.addCleanup(self.browser.call, "Network.emulateNetworkConditions", offline=False, latency=0,
+                        downloadThroughput=-1, uploadThroughput=-1)
+        script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.said = [];
+            new MutationObserver(() => { const o = document.getElementById('overlay');
+                if (o && said[said.length - 1] !== o.textContent) said.push(o.textContent); })
+              .observe(document, {subtree: true, childList: true, characterData: true});""")
+        self.addCleanup(self.browser.call, "Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        self.browser.open(site.url, timeout=60)
+        self.assertEqual(self.js("snake.when('ready')", timeout=60), "ready")
+        self.addCleanup(lambda: self.assertEqual(self.browser.errors(), []))
+
+        asked, done = {}, []
+        for e in self.browser.events:
+            name = e["params"].get("request", {}).get("url", "").rsplit("/", 1)[-1]
+            if e["method"] == "Network.requestWillBeSent" and name in names:
+                asked[e["params"]["requestId"]] = (len(done), name)
+            elif e["method"] == "Network.loadingFinished" and e["params"]["requestId"] in asked:
+                done.append(e["params"]["requestId"])
+        self.assertEqual(sorted(n for _, n in asked.values()), sorted(names))
+        self.assertEqual({finished_before for finished_before, _ in asked.values()}, {0})  # all asked before any came
+
+        progress = [t for t in self.js("said") if t.startswith("Loading… ")]
+        kib = round(total / 1024)
+        self.assertGreaterEqual(len(progress), 5, progress)
+        self.assertEqual(progress[-1], "Loading… %d of %d KiB" % (kib, kib))
+        counts = [int(t.split()[1]) for t in progress]
+        self.assertEqual(counts, sorted(counts))
+        self.assertTrue(all(t.endswith(" of %d KiB" % kib) for t in progress), progress)
+
+
+class Scaling(PageCase):
+    def test_below_2x_the_canvas_is_the_next_whole_multiple_shrunk_smoothly(self):
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.load(long_board())
+        self.browser.key(*b.KEYS["space"])
+        self.js("snake.when('playing').then(() => snake.whenFrames(1))")
+        # the board is 320x200, the score's text screen (which stays up) 720x400
+        for mode, source, sizes in [("board", (320, 200), [(400, 400), (600, 450), (800, 600), (1400, 1100)]),
+                                    ("text", (720, 400), [(500, 400), (800, 600), (1024, 768), (1700, 1200)])]:
+            if mode == "text":
+                self.browser.key(*b.KEYS["esc"])
+                self.score()
+                self.js("snake.when('over')")
+            branches = set()
+            for width, height in sizes:
+                with self.subTest(mode=mode, window=(width, height)):
+                    got_source, multiple, fits, needs = self.canvas_multiple(width, height)
+                    self.assertEqual(got_source, source)
+                    if fits >= 2:  # the largest whole multiple inside the box, enlarged a little
+                        self.assertEqual(multiple, int(fits))
+                    else:  # the smallest at or above the box on both axes, shrunk
+                        self.assertEqual(multiple, max(1, math.ceil(needs)))
+                    branches.add(fits >= 2)
+            self.assertEqual(branches, {True, False})
+
+    def canvas_multiple(self, width, height):
+        """The window's size set: the frame's size, the canvas's whole multiple of
+        it, and the multiples the canvas's box on the page fits in and needs."""
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                          mobile=False)
+        self.js(TWO_FRAMES)
+        source = self.js("[Module.page.source.width, Module.page.source.height]")
+        canvas = self.js("[Module.page.canvas.width, Module.page.canvas.height]")
+        box = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                      " return [r.width, r.height]; })()")
+        multiple = canvas[0] // source[0]
+        self.assertEqual(canvas, [source[0] * multiple, source[1] * multiple])
+        ratios = [box[0] / source[0], box[1] / source[1]]
+        return tuple(source), multiple, min(ratios), max(ratios)
+
+
+if __name__ == "__main__":
+    unittest.main()

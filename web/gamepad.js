@@ -1,0 +1,69 @@
+// Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
+// shoulder is one press of the left turn key, the d-pad's right or the right
+// shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
+// and plays again. Read at each animation frame (none while the tab is hidden)
+// from when the browser says a pad is there (at its first press) until none is.
+// Only the start and play-again screens listen for a new pad: a browser reads
+// its pads itself (a few points of CPU) for as long as a page listens, so a game
+// played without one costs nothing for them. Pads come and go while the page
+// runs; one plugged in during a game joins at the next screen.
+'use strict';
+/* exported GamepadInput */
+
+const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
+
+class GamepadInput {
+  constructor(page) {
+    this.page = page;
+    this.held = new Map();  // a pad's index: its buttons held at the last look
+    this.polling = false;
+    const connected = () => {
+      if (!this.polling) {
+        this.polling = true;
+        this.poll();
+      }
+    };
+    page.addEventListener('state', (e) => {
+      if (e.detail === 'ready' || e.detail === 'over')
+        addEventListener('gamepadconnected', connected);
+      else
+        removeEventListener('gamepadconnected', connected);
+    });
+  }
+
+  poll() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const present = new Set();
+    for (const pad of pads) {
+      if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+      present.add(pad.index);
+      const before = this.held.get(pad.index);
+      const now = pad.buttons.map((b) => b.pressed);
+      this.held.set(pad.index, now);
+      for (const [action, indices] of Object.entries(padButtons)) {
+        for (const i of indices) {
+          if (now[i] && !(before && before[i]))
+            this.pressed(action);
+        }
+      }
+    }
+    for (const index of this.held.keys()) {
+      if (!present.has(index))
+        this.held.delete(index);  // unplugged
+    }
+    this.polling = present.size > 0;
+    if (this.polling)
+      requestAnimationFrame(() => this.poll());
+  }
+
+  pressed(action) {
+    if (action === 'start') {
+      if (this.page.start) {
+        this.page.focus.take();
+        this.page.start();
+      }
+    } else {
+      this.page.press(action);
+    }
+  }
+}

@@ -1,0 +1,46 @@
+// Touch: a new touch on the left half of the game's area (the picture and its
+// letterbox) is one press of the left turn key, on the right half one of the
+// right turn key; on the start and play-again screens a touch starts. A held
+// touch does not repeat, and the area neither scrolls nor zooms.
+'use strict';
+/* exported TouchInput */
+
+class TouchInput {
+  constructor(page) {
+    this.page = page;
+    const area = page.box;
+    area.addEventListener('touchstart', (e) => this.touched(e), {passive: false});
+    for (const type of ['touchmove', 'touchend', 'touchcancel'])
+      area.addEventListener(type, (e) => { if (!e.target.closest('button')) e.preventDefault(); }, {passive: false});
+    // Browsers let a page start sound at a touch's end, not its start.
+    area.addEventListener('touchend', () => {
+      if (page.state === 'playing' && !page.speaker.ready)
+        page.speaker.start().catch(() => {});
+    });
+    document.getElementById('esc').addEventListener('click', () => page.press('esc'));
+    if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
+      this.show();
+  }
+
+  touched(e) {
+    if (e.target.closest('button'))
+      return;  // the area's own buttons: Esc and full screen
+    e.preventDefault();  // no scroll, zoom or double-tap zoom, and no click after it
+    this.show();
+    this.page.focus.take();
+    if (this.page.start) {
+      this.page.start();
+      return;
+    }
+    const box = this.page.box.getBoundingClientRect();
+    for (const touch of e.changedTouches)
+      this.page.press(touch.clientX < box.left + box.width / 2 ? 'left' : 'right');
+  }
+
+  // The page says how to steer by touch once it knows there is touch.
+  show() {
+    if (document.body.classList.contains('touch')) return;
+    document.body.classList.add('touch');
+    this.page.fit();
+  }
+}
