@@ -66,6 +66,19 @@ class Browser:
     document it loads gets the test hooks (page_hooks.js) before its own scripts."""
 
     def __init__(self, width=1024, height=768):
+        # A browser that starts but never answers its first calls (seen on two loaded cores) is
+        # the host's, not the page's: start a fresh one, up to three times in all.
+        for attempt in range(3):
+            try:
+                self._start(width, height)
+                return
+            except (AssertionError, RuntimeError, OSError, StopIteration):
+                self.close()
+                if attempt == 2:
+                    raise
+
+    def _start(self, width, height):
+        self.ws, self.proc = None, None
         self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
@@ -194,10 +207,12 @@ class Browser:
 
     def close(self):
         try:
-            self.ws.close()
+            if self.ws:
+                self.ws.close()
         except Exception:
             pass
-        stop(self.proc, 10)
+        if self.proc:
+            stop(self.proc, 10)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
