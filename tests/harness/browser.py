@@ -91,7 +91,7 @@ class Browser:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        end = time.monotonic() + 30
+        end = time.monotonic() + 60
         while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):
             if time.monotonic() > end or self.proc.poll() is not None:
                 self.close()
