@@ -42,19 +42,28 @@ class Site:
         for name, data in (files or {}).items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        self.port = free_port()
-        self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind", "127.0.0.1"],
-                                     cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.url = "http://127.0.0.1:%d/" % self.port
-        end = time.monotonic() + 10
-        while True:  # up when it answers
+        # A free port can be taken before the server binds it, and a crowded host can take many
+        # seconds to start Python: up to three servers, each given a minute to answer.
+        for attempt in range(3):
+            self.port = free_port()
+            self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind",
+                                          "127.0.0.1"], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            self.url = "http://127.0.0.1:%d/" % self.port
+            if self._answers(60):
+                return
+            stop(self.proc)
+        raise RuntimeError("the web server did not start")
+
+    def _answers(self, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self.proc.poll() is None:
             try:
-                urllib.request.urlopen(self.url + "index.html", timeout=1).read()
-                break
+                urllib.request.urlopen(self.url + "index.html", timeout=5).read()
+                return True
             except OSError:
-                if time.monotonic() > end or self.proc.poll() is not None:
-                    raise RuntimeError("the web server did not start")
-                time.sleep(0.02)
+                time.sleep(0.05)
+        return False
 
     def close(self):
         stop(self.proc)
