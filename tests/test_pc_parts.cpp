@@ -2,6 +2,7 @@
 // host that oversleeps, the audio stream's clock and the text screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -290,6 +291,26 @@ TEST(TextScreen, TheCursorIsAnUnderlineInItsCellsColour)
     s.render(machine::colours_of(dac, machine::argb8888), true, px.data(), machine::TextScreen::width);
     EXPECT_EQ(px[13 * machine::TextScreen::width + 4], 0xFFAAAAAAu);  // grey (42, 42, 42)
     EXPECT_EQ(px[12 * machine::TextScreen::width + 4], 0xFF000000u);
+}
+
+TEST(TextScreen, ARowOfCellsAloneIsDrawnAsInTheWholeScreen)
+{
+    using machine::TextScreen;
+    TextScreen s;
+    s.clear();
+    for (int i = 0; i < 30; ++i)
+        s.write("\xC4\xDB row after row of text\n");
+    s.write("the cursor ends here");
+    const auto colours = machine::colours_of(machine::default_text_dac(), machine::argb8888);
+    std::vector<std::uint32_t> whole(TextScreen::width * TextScreen::height);
+    s.render(colours, true, whole.data(), TextScreen::width);
+    constexpr int band = TextScreen::width * TextScreen::cell_height;
+    for (int row = 0; row < TextScreen::rows; ++row) {
+        std::vector<std::uint32_t> alone(band + 1, 0x12345678u);  // one pixel past it, left alone
+        s.render(colours, true, alone.data(), TextScreen::width, row, row + 1);
+        ASSERT_TRUE(std::equal(alone.begin(), alone.begin() + band, whole.begin() + row * band)) << "row " << row;
+        EXPECT_EQ(alone[band], 0x12345678u);
+    }
 }
 
 }  // namespace

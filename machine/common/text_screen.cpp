@@ -59,13 +59,14 @@ void TextScreen::new_line()
     std::fill(cells_.end() - columns, cells_.end(), Cell{});
 }
 
-void TextScreen::render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch) const
+void TextScreen::render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch, int first,
+                        int end) const
 {
     std::array<std::uint32_t, 16> colour{};
     for (std::size_t i = 0; i < colour.size(); ++i)
         colour[i] = colours[text_attribute_palette[i]];
 
-    for (int r = 0; r < rows; ++r) {
+    for (int r = std::max(first, 0); r < std::min(end, static_cast<int>(rows)); ++r) {
         for (int c = 0; c < columns; ++c) {
             const Cell& cell = at(r, c);
             std::uint32_t fg = colour[cell.attr & 15];
@@ -79,7 +80,7 @@ void TextScreen::render(const Colours& colours, bool cursor_on, std::uint32_t* p
                     bits = 0xFF;
                 unsigned ninth = (line_graphics || (cursor_here && bits == 0xFF)) ? (bits & 1) : 0;
                 std::uint32_t* out =
-                    pixels + static_cast<std::ptrdiff_t>((r * cell_height + y) * pitch + c * cell_width);
+                    pixels + static_cast<std::ptrdiff_t>(((r - first) * cell_height + y) * pitch + c * cell_width);
                 for (int x = 0; x < 8; ++x)
                     out[x] = (bits & (0x80u >> x)) ? fg : bg;
                 out[8] = ninth ? fg : bg;

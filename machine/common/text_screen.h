@@ -36,7 +36,9 @@ public:
     // Draws the screen into width x height pixels, `pitch` pixels a row: each
     // attribute colour goes through the attribute palette to the DAC's colour.
     // The cursor is an underline (rows 13-14 of its cell) in its cell's text colour.
-    void render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch) const;
+    // Just the text rows first to end - 1, if asked, with `pixels` their top.
+    void render(const Colours& colours, bool cursor_on, std::uint32_t* pixels, int pitch, int first = 0,
+                int end = rows) const;
 
 private:
     void put(std::uint8_t ch);

@@ -67,12 +67,28 @@ void SharpScaler::scale_row(const std::uint32_t* source, std::uint32_t* target) 
         *target++ = t.weight ? blend(source[t.index], source[t.index + 1], t.weight) : source[t.index];
 }
 
-std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_t* target, int pitch,
-                                       const std::vector<bool>* changed)
+std::vector<std::pair<int, int>> SharpScaler::rows_to_make(const std::vector<bool>* changed) const
 {
-    int first = -1, end = -1;
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t y = 0; y < rows_.size(); ++y) {
+        const Tap& t = rows_[y];
+        if (changed && !(*changed)[static_cast<std::size_t>(t.index)] &&
+            !(t.weight && (*changed)[static_cast<std::size_t>(t.index) + 1]))
+            continue;
+        const int row = static_cast<int>(y);
+        if (!runs.empty() && runs.back().second == row)
+            runs.back().second = row + 1;
+        else
+            runs.emplace_back(row, row + 1);
+    }
+    return runs;
+}
+
+void SharpScaler::scale(const std::function<const std::uint32_t*(int)>& source_row, int first, int end,
+                        std::uint32_t* target, int pitch)
+{
     const std::size_t row_bytes = columns_.size() * sizeof(std::uint32_t);
-    // The latest source row scaled across, and where it is: an output row drawn
+    // The latest source row scaled across, and where it is: a target row made
     // from it alone, or lower_. Rows run down the source in order, so each
     // source row is scaled across once.
     int scaled = -1;
@@ -83,20 +99,14 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_
                 std::memcpy(into, scaled_at, row_bytes);
             return into;
         }
-        scale_row(source + static_cast<std::ptrdiff_t>(row) * source_w_, into);
+        scale_row(source_row(row), into);
         scaled = row;
         scaled_at = into;
         return into;
     };
-    for (std::size_t y = 0; y < rows_.size(); ++y) {
-        const Tap& t = rows_[y];
-        std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (changed && !(*changed)[static_cast<std::size_t>(t.index)] &&
-            !(t.weight && (*changed)[static_cast<std::size_t>(t.index) + 1]))
-            continue;  // still what it was; a source row scaled earlier is still where it was put
-        if (first < 0)
-            first = static_cast<int>(y);
-        end = static_cast<int>(y) + 1;
+    for (int y = std::max(first, 0); y < std::min(end, static_cast<int>(rows_.size())); ++y) {
+        const Tap& t = rows_[static_cast<std::size_t>(y)];
+        std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y - first) * pitch;
         if (t.weight == 0) {
             across(t.index, out);
             scaled_at = out;
@@ -108,7 +118,6 @@ std::pair<int, int> SharpScaler::scale(const std::uint32_t* source, std::uint32_
         for (std::size_t x = 0; x < columns_.size(); ++x)
             out[x] = blend(upper[x], lower[x], t.weight);
     }
-    return first < 0 ? std::pair(0, 0) : std::pair(first, end);
 }
 
 }  // namespace machine::sdl

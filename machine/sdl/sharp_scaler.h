@@ -3,10 +3,13 @@
 // bilinearly. Every source pixel is drawn the same size, and an edge between
 // two of them is never softer than one target pixel; at a whole multiple it is
 // a plain copy. The renderers without a GPU use it, and it costs about what
-// SDL's own stretch does: a row drawn once and copied where it repeats.
+// SDL's own stretch does: a row drawn once and copied where it repeats. Each
+// target pixel comes straight from the source through a table for its column
+// and one for its row, so nothing bigger than two target rows is kept.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,12 +21,21 @@ public:
     // tables are made again only when a size changes.
     void resize(int source_w, int source_h, int target_w, int target_h);
 
-    // ARGB pixels, source rows of source_w; target rows pitch pixels apart.
-    // With `changed` (a flag for each source row), only the target rows drawn
-    // from a changed source row are made again: the rest already hold them.
-    // The target rows made, first and one past the last (equal: none).
-    std::pair<int, int> scale(const std::uint32_t* source, std::uint32_t* target, int pitch,
-                              const std::vector<bool>* changed = nullptr);
+    // The target rows to make again, as runs of [first, end): those drawn from
+    // a source row flagged in `changed` (a flag for each), or all without it.
+    std::vector<std::pair<int, int>> rows_to_make(const std::vector<bool>* changed = nullptr) const;
+
+    // Makes target rows first to end - 1, each whole, from ARGB source rows of
+    // source_w; `target` is row first, the rows pitch pixels apart. Each source
+    // row asked for is read before the next is asked for, so `source_row` may
+    // make them all in one place.
+    void scale(const std::function<const std::uint32_t*(int)>& source_row, int first, int end, std::uint32_t* target,
+               int pitch);
+    void scale(const std::uint32_t* source, int first, int end, std::uint32_t* target, int pitch)
+    {
+        scale([&](int row) { return source + static_cast<std::ptrdiff_t>(row) * source_w_; }, first, end, target,
+              pitch);
+    }
 
     // One output pixel's place on an axis: the source pixel, and the weight
     // (0..255, of 256) of the next one blended into it; 0 is a plain copy.

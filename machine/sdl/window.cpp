@@ -160,15 +160,16 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     }
     if (window_ && !renderer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_ || !make_texture(TextScreen::width, TextScreen::height)) {
+    SDL_RendererInfo info{};
+    if (renderer_)
+        SDL_GetRendererInfo(renderer_, &info);
+    // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
+    // copies one finished picture, pixel for pixel, and needs no texture of the mode's size.
+    cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
+    if (!renderer_ || (!cpu_scaling_ && !make_texture(TextScreen::width, TextScreen::height))) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
-    // copies one finished picture, pixel for pixel.
-    cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
     renderer_name_ = info.name ? info.name : "";
     if (cpu_drawn_gl)
         renderer_name_ += " (on the CPU)";
@@ -195,9 +196,7 @@ bool Window::make_texture(int width, int height)
 void Window::draw(const Picture& picture)
 {
     if (cpu_scaling_) {
-        staged_w_ = picture.width();
-        staged_h_ = picture.height();
-        machine::draw(picture, argb8888, staging_.data(), staged_w_);
+        stage(picture);
     } else {
         void* pixels = nullptr;
         int pitch = 0;
@@ -245,13 +244,68 @@ void Window::show_caps_lock_hint(bool on)
                        on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
 }
 
+// The picture kept for the CPU to scale, and the rows of it that differ from
+// the last one marked; a change of mode or of the DAC marks them all.
+void Window::stage(const Picture& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    if (w != staged_w_ || h != staged_h_) {
+        staged_w_ = w;
+        staged_h_ = h;
+        staged_rows_.assign(static_cast<std::size_t>(w) *
+                                (picture.mode == mode_graphics ? 1 : TextScreen::cell_height),
+                            0);
+        changed_rows_.assign(static_cast<std::size_t>(h), true);
+    } else if (picture.dac != staged_.dac) {
+        changed_rows_.assign(static_cast<std::size_t>(h), true);
+    } else if (picture.mode == mode_graphics) {
+        for (std::size_t y = 0; y < 200; ++y)
+            if (std::memcmp(&picture.pixels[y * 320], &staged_.pixels[y * 320], 320) != 0)
+                changed_rows_[y] = true;
+    } else {
+        const TextScreen &now = picture.text, &was = staged_.text;
+        auto mark = [&](int row) {
+            std::fill_n(changed_rows_.begin() + row * TextScreen::cell_height, TextScreen::cell_height, true);
+        };
+        if (picture.cursor_on != staged_.cursor_on || now.cursor_row() != was.cursor_row() ||
+            now.cursor_column() != was.cursor_column()) {
+            mark(now.cursor_row());
+            mark(was.cursor_row());
+        }
+        for (int row = 0; row < TextScreen::rows; ++row)
+            for (int column = 0; column < TextScreen::columns; ++column)
+                if (now.at(row, column).ch != was.at(row, column).ch ||
+                    now.at(row, column).attr != was.at(row, column).attr) {
+                    mark(row);
+                    break;
+                }
+    }
+    staged_ = picture;
+}
+
+// Source row y of the staged picture as pixels, good until the next is asked for.
+const std::uint32_t* Window::staged_row(int y)
+{
+    if (staged_.mode == mode_graphics) {
+        const std::uint8_t* in = &staged_.pixels[static_cast<std::size_t>(y) * 320];
+        for (std::size_t x = 0; x < 320; ++x)
+            staged_rows_[x] = staged_colours_[in[x]];
+        return staged_rows_.data();
+    }
+    const int band = y / TextScreen::cell_height;
+    if (band != staged_band_) {
+        staged_.text.render(staged_colours_, staged_.cursor_on, staged_rows_.data(), TextScreen::width, band, band + 1);
+        staged_band_ = band;
+    }
+    return &staged_rows_[static_cast<std::size_t>(y % TextScreen::cell_height) * TextScreen::width];
+}
+
 // The staged picture scaled into a texture of the target's size, then copied
-// to the window one to one, with no blending. Only the rows drawn from source
-// rows that changed since the last picture are scaled and uploaded again: in
-// play that is a few cells' worth.
+// to the window one to one, with no blending. The scaler writes straight into
+// the texture, and only the rows drawn from source rows changed since the last
+// picture: in play that is a few cells' worth.
 void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
 {
-    bool whole = staged_w_ != scaled_from_w_ || staged_h_ != scaled_from_h_;
     if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
         if (frame_)
             SDL_DestroyTexture(frame_);
@@ -263,31 +317,27 @@ void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
             return;
         SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-        scaled_pixels_.assign(static_cast<std::size_t>(frame_w_) * static_cast<std::size_t>(frame_h_), 0);
-        whole = true;
+        changed_rows_.assign(changed_rows_.size(), true);
     }
-    const std::size_t row_bytes = static_cast<std::size_t>(staged_w_) * sizeof(std::uint32_t);
-    bool any = whole;
-    changed_rows_.assign(static_cast<std::size_t>(staged_h_), whole);
-    for (int y = 0; !whole && y < staged_h_; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(staged_w_);
-        if (std::memcmp(&staging_[at], &scaled_from_[at], row_bytes) != 0) {
-            changed_rows_[static_cast<std::size_t>(y)] = true;
-            any = true;
-        }
-    }
-    if (any) {
+    if (std::find(changed_rows_.begin(), changed_rows_.end(), true) != changed_rows_.end()) {
         scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
-        const auto [first, end] =
-            scaler_.scale(staging_.data(), scaled_pixels_.data(), frame_w_, whole ? nullptr : &changed_rows_);
-        const SDL_Rect rows{0, first, frame_w_, end - first};
-        if (end > first)
-            SDL_UpdateTexture(frame_, &rows,
-                              &scaled_pixels_[static_cast<std::size_t>(first) * static_cast<std::size_t>(frame_w_)],
-                              frame_w_ * static_cast<int>(sizeof(std::uint32_t)));
-        std::copy_n(staging_.begin(), static_cast<std::ptrdiff_t>(staged_w_) * staged_h_, scaled_from_.begin());
-        scaled_from_w_ = staged_w_;
-        scaled_from_h_ = staged_h_;
+        staged_colours_ = colours_of(staged_.dac, argb8888);
+        staged_band_ = -1;
+        const auto source_row = [this](int y) { return staged_row(y); };
+        bool made = true;
+        for (const auto& [first, end] : scaler_.rows_to_make(&changed_rows_)) {
+            const SDL_Rect rows{0, first, frame_w_, end - first};
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(frame_, &rows, &pixels, &pitch) != 0) {
+                made = false;
+                continue;
+            }
+            scaler_.scale(source_row, first, end, static_cast<std::uint32_t*>(pixels),
+                          pitch / static_cast<int>(sizeof(std::uint32_t)));
+            SDL_UnlockTexture(frame_);
+        }
+        changed_rows_.assign(changed_rows_.size(), !made);  // a texture that would not lock: all again next time
     }
     SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
 }

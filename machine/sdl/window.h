@@ -44,6 +44,8 @@ private:
     bool make_texture(int width, int height);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
     void copy_scaled_by_cpu(const SDL_Rect& dst);
+    void stage(const Picture& picture);
+    const std::uint32_t* staged_row(int y);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -59,13 +61,14 @@ private:
     std::string title_;
     bool shown_ = false;
     std::string renderer_name_;
-    // Where the CPU scales from: the last picture drawn, at its mode's own size.
-    std::vector<std::uint32_t> staging_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
+    // Where the CPU scales from: the last picture drawn, its size, and its rows
+    // as pixels made one at a time (the text screen a row of cells at a time).
+    Picture staged_;
     int staged_w_ = 0, staged_h_ = 0;
-    // What the frame texture was last scaled from, and the scaled pixels kept for it.
-    std::vector<std::uint32_t> scaled_from_ = std::vector<std::uint32_t>(TextScreen::width * TextScreen::height);
-    int scaled_from_w_ = 0, scaled_from_h_ = 0;
-    std::vector<std::uint32_t> scaled_pixels_;
+    std::vector<std::uint32_t> staged_rows_;
+    int staged_band_ = -1;
+    Colours staged_colours_{};
+    // The staged rows not yet scaled into the frame texture.
     std::vector<bool> changed_rows_;
 };
 

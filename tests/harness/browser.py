@@ -42,19 +42,28 @@ class Site:
         for name, data in (files or {}).items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        self.port = free_port()
-        self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind", "127.0.0.1"],
-                                     cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.url = "http://127.0.0.1:%d/" % self.port
-        end = time.monotonic() + 10
-        while True:  # up when it answers
+        # A free port can be taken before the server binds it, and a crowded host can take many
+        # seconds to start Python: up to three servers, each given a minute to answer.
+        for attempt in range(3):
+            self.port = free_port()
+            self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind",
+                                          "127.0.0.1"], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            self.url = "http://127.0.0.1:%d/" % self.port
+            if self._answers(60):
+                return
+            stop(self.proc)
+        raise RuntimeError("the web server did not start")
+
+    def _answers(self, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self.proc.poll() is None:
             try:
-                urllib.request.urlopen(self.url + "index.html", timeout=1).read()
-                break
+                urllib.request.urlopen(self.url + "index.html", timeout=5).read()
+                return True
             except OSError:
-                if time.monotonic() > end or self.proc.poll() is not None:
-                    raise RuntimeError("the web server did not start")
-                time.sleep(0.02)
+                time.sleep(0.05)
+        return False
 
     def close(self):
         stop(self.proc)
@@ -66,6 +75,19 @@ class Browser:
     document it loads gets the test hooks (page_hooks.js) before its own scripts."""
 
     def __init__(self, width=1024, height=768):
+        # A browser that starts but never answers its first calls (seen on two loaded cores) is
+        # the host's, not the page's: start a fresh one, up to three times in all.
+        for attempt in range(3):
+            try:
+                self._start(width, height)
+                return
+            except (AssertionError, RuntimeError, OSError, StopIteration):
+                self.close()
+                if attempt == 2:
+                    raise
+
+    def _start(self, width, height):
+        self.ws, self.proc = None, None
         self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
@@ -78,7 +100,7 @@ class Browser:
             args.insert(1, "--no-sandbox")
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        end = time.monotonic() + 30
+        end = time.monotonic() + 60
         while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):
             if time.monotonic() > end or self.proc.poll() is not None:
                 self.close()
@@ -194,10 +216,12 @@ class Browser:
 
     def close(self):
         try:
-            self.ws.close()
+            if self.ws:
+                self.ws.close()
         except Exception:
             pass
-        stop(self.proc, 10)
+        if self.proc:
+            stop(self.proc, 10)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 

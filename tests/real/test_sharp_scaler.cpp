@@ -11,6 +11,18 @@ namespace {
 
 using machine::sdl::SharpScaler;
 
+// The rows the scaler says to make, each run into its own place in target, as
+// the window does into its texture; the runs made.
+std::vector<std::pair<int, int>> scale(SharpScaler& scaler, const std::vector<std::uint32_t>& source,
+                                       std::vector<std::uint32_t>& target, int pitch,
+                                       const std::vector<bool>* changed = nullptr)
+{
+    const auto runs = scaler.rows_to_make(changed);
+    for (const auto& [first, end] : runs)
+        scaler.scale(source.data(), first, end, target.data() + static_cast<std::ptrdiff_t>(first) * pitch, pitch);
+    return runs;
+}
+
 // How many target pixels each source pixel covers, a blended one shared by its weights.
 std::vector<double> coverage(int source, int target)
 {
@@ -61,7 +73,7 @@ TEST(SharpScaler, ScalesRowsAndColumnsBlendingOnlyAtEdges)
     SharpScaler scaler;
     scaler.resize(2, 2, 3, 3);
     std::vector<std::uint32_t> target(3 * 4, 0x12345678);  // a pitch of 4: the fourth column untouched
-    scaler.scale(source.data(), target.data(), 4);
+    scale(scaler, source, target, 4);
     EXPECT_EQ(target[0], 0xFF000000u);
     EXPECT_EQ(target[2], 0xFFFFFFFFu);
     EXPECT_EQ(target[3], 0x12345678u);
@@ -101,7 +113,7 @@ TEST(SharpScaler, EveryTargetPixelIsWhatItsTablesSay)
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         scaler.resize(40, 25, w, h);
         std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h));
-        scaler.scale(source.data(), target.data(), w);
+        scale(scaler, source, target, w);
         const auto columns = SharpScaler::taps(40, w), rows = SharpScaler::taps(25, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -133,14 +145,31 @@ TEST(SharpScaler, AChangeOfSomeRowsRemakesJustTheTargetRowsDrawnFromThem)
         SharpScaler scaler;
         scaler.resize(40, 25, w, h);
         std::vector<std::uint32_t> target(static_cast<std::size_t>(w * h)), whole = target;
-        EXPECT_EQ(scaler.scale(before.data(), target.data(), w), std::pair(0, h));
-        const auto made = scaler.scale(after.data(), target.data(), w, &changed);
-        scaler.scale(after.data(), whole.data(), w);
+        EXPECT_EQ(scale(scaler, before, target, w), (std::vector{std::pair(0, h)}));
+        const auto runs = scaler.rows_to_make(&changed);
+        // Made rows are written whole, whatever they held: a locked texture's
+        // rows need not keep what was drawn before.
+        std::vector<bool> made(static_cast<std::size_t>(h), false);
+        for (const auto& [first, end] : runs) {
+            ASSERT_LT(first, end);
+            std::fill(target.begin() + first * w, target.begin() + end * w, 0x12345678u);
+            std::fill(made.begin() + first, made.begin() + end, true);
+        }
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            ASSERT_GT(runs[i].first, runs[i - 1].second) << "runs in order, apart";
+        EXPECT_EQ(scale(scaler, after, target, w, &changed), runs);
+        scale(scaler, after, whole, w);
         EXPECT_EQ(target, whole);
-        EXPECT_EQ(made.first, 0);
-        EXPECT_EQ(made.second, h);  // rows 0 and 24: the first and last
+        const auto rows = SharpScaler::taps(25, h);
+        for (std::size_t y = 0; y < rows.size(); ++y) {
+            const auto i = static_cast<std::size_t>(rows[y].index);
+            EXPECT_EQ(made[y], changed[i] || (rows[y].weight && changed[i + 1])) << "row " << y;
+        }
+        EXPECT_EQ(runs.front().first, 0);
+        EXPECT_EQ(runs.back().second, h);  // rows 0 and 24: the first and last
+        EXPECT_GE(runs.size(), 2u);        // and not the rows between 8 and 24
         std::vector<bool> none(25, false);
-        EXPECT_EQ(scaler.scale(after.data(), target.data(), w, &none), std::pair(0, 0));
+        EXPECT_TRUE(scaler.rows_to_make(&none).empty());
     }
 }
 
