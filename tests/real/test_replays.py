@@ -166,6 +166,8 @@ class Run(h.Game):
     def __init__(self, folder, display, args):  # not super().__init__, which starts it bare, in a directory of its own
         self.dir = folder.dir
         self.frame_log = folder.path("frames.txt")
+        if os.path.exists(self.frame_log):  # an earlier game's log would count as this one's frames
+            os.remove(self.frame_log)
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy", PENGORM_FRAME_LOG=self.frame_log)
         h.with_leak_detection(env)
