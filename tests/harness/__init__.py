@@ -523,7 +523,10 @@ def check_speaker(test, samples, frame_s):
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    test.assertAlmostEqual(period, frame_s, delta=frame_s * 0.05)  # about 14 a second; a median: late frames aside
+    # Five retraces a frame, as a rounding rule on the typical click period: a
+    # loaded host's late frames and a sound card behind real time move it by
+    # milliseconds; a four- or six-retrace frame moves it by a whole retrace.
+    test.assertEqual(round(period / (frame_s / 5)), 5, "click period %.4f s: %r" % (period, clicks))
     # The jingle's tones are 100 ms and its gaps 20 ms; a late delay moves a
     # tone's end and the next delay makes the time up, so each is measured
     # against the clicks: 1.4 periods, give or take half a period.
@@ -533,7 +536,7 @@ def check_speaker(test, samples, frame_s):
         test.assertLess(s1 - e0, e0 - s0, "a gap as long as a tone: %r" % jingle)
     # The tone starts in a frame and lasts through its 69 ms delay; the next
     # frame's speaker change ends it, one click period before the first click.
-    test.assertGreater(eat[0][1] - eat[0][0], 0.060, eat)
+    test.assertGreater((eat[0][1] - eat[0][0]) / period, 0.75, "eat tone %r, click period %.4f s" % (eat, period))
     gap = clicks[0] - eat[0][1]
     test.assertLess(abs(gap / period - 1), 0.5, "the eat tone ends %.4f s before the first click, a period is %.4f s"
                     % (gap, period))
