@@ -165,6 +165,16 @@ class Xvfb:
         self.close()
 
 
+class EachOnXvfb(unittest.TestCase):
+    """Test cases that each get an Xvfb of their own (self.x) and a connection to it (self.screen)."""
+
+    def setUp(self):
+        self.x = Xvfb()
+        self.addCleanup(self.x.close)
+        self.screen = Screen(self.x.name)
+        self.addCleanup(self.screen.d.close)
+
+
 class OnXvfb(unittest.TestCase):
     """Test cases that share an Xvfb of their own (self.x) and a connection to it (self.screen)."""
 
@@ -271,6 +281,23 @@ class Game:
 
 
 # --- the window -------------------------------------------------------------
+
+def viewable_windows(d, titled):
+    """The viewable windows anywhere in the tree (a window manager reparents them) whose title
+    passes `titled`; windows that go while we look are left out."""
+    found, stack = [], list(d.screen().root.query_tree().children)
+    while stack:
+        w = stack.pop()
+        try:
+            title = window_title(w)
+            viewable = w.get_attributes().map_state == X.IsViewable
+            stack.extend(w.query_tree().children)
+        except Exception:
+            continue
+        if title is not None and titled(title) and viewable:
+            found.append(w)
+    return found
+
 
 def window_title(window):
     """The title a window manager shows: _NET_WM_NAME (UTF-8), else WM_NAME; None if it has neither."""

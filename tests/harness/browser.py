@@ -236,6 +236,14 @@ class BrowserTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.close()
 
+    def load_site(self, files):
+        """The page opened on a site of these data files, once it says it is ready; the site."""
+        site = Site(files)
+        self.addCleanup(site.close)
+        self.browser.open(site.url)
+        self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
+        return site
+
     def overlay(self):
         return self.browser.evaluate("document.getElementById('overlay').textContent")
 

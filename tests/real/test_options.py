@@ -30,17 +30,9 @@ def find_managed_window(d, title="Snake", timeout=10.0):
     """The game's window, viewable, wherever a window manager has put it in the tree."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        stack = list(d.screen().root.query_tree().children)
-        while stack:
-            w = stack.pop()
-            try:
-                name = h.window_title(w)
-                viewable = w.get_attributes().map_state == X.IsViewable
-                stack.extend(w.query_tree().children)
-            except Exception:
-                continue
-            if name and name.startswith(title) and viewable:
-                return w
+        found = h.viewable_windows(d, lambda name: name.startswith(title))
+        if found:
+            return found[0]
         time.sleep(0.01)
     raise AssertionError("no window titled %r appeared" % title)
 
@@ -102,12 +94,7 @@ class WithoutADisplay(unittest.TestCase):
                 self.assertEqual(run.stderr, err)
 
 
-class InAWindow(unittest.TestCase):
-    def setUp(self):
-        self.x = h.Xvfb()
-        self.addCleanup(self.x.close)
-        self.screen = h.Screen(self.x.name)
-        self.addCleanup(self.screen.d.close)
+class InAWindow(h.EachOnXvfb):
 
     def start(self, files, args=(), extra_env=None):
         game = Run(files, self.x.name, args, extra_env)

@@ -189,12 +189,9 @@ def wait_for_file(path, proc, timeout=30.0):
         time.sleep(0.005)
 
 
-class InAWindow(unittest.TestCase):
+class InAWindow(h.EachOnXvfb):
     def setUp(self):
-        self.x = h.Xvfb()
-        self.addCleanup(self.x.close)
-        self.screen = h.Screen(self.x.name)
-        self.addCleanup(self.screen.d.close)
+        super().setUp()
         self.folder = Folder(coin_board())
         self.addCleanup(self.folder.close)
 

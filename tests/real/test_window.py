@@ -116,17 +116,7 @@ class Window(unittest.TestCase):
         """The game's viewable windows wherever openbox put them, once there are count."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            found, stack = [], list(screen.d.screen().root.query_tree().children)
-            while stack:
-                w = stack.pop()
-                try:
-                    title = h.window_title(w)
-                    viewable = w.get_attributes().map_state == X.IsViewable
-                    stack.extend(w.query_tree().children)
-                except Exception:
-                    continue
-                if title == TITLE and viewable:
-                    found.append(w)
+            found = h.viewable_windows(screen.d, lambda title: title == TITLE)
             if len(found) == count:
                 return found
             time.sleep(0.01)

@@ -14,10 +14,7 @@ TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimat
 
 class PageCase(b.BrowserTest):
     def load(self, files):
-        site = b.Site(files)
-        self.addCleanup(site.close)
-        self.browser.open(site.url)
-        self.assertEqual(self.browser.evaluate("snake.when('ready')"), "ready")
+        site = self.load_site(files)
         self.addCleanup(lambda: self.assertEqual(self.browser.errors(), []))
         return site
 
