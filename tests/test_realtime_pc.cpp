@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/common/realtime_pc.h"
+#include "machine/common/replay.h"
 #include "machine/common/vga_timing.h"
 
 namespace {
@@ -92,14 +93,6 @@ void frame(machine::Pc& pc, unsigned char colour)
     pc.nosound();
 }
 
-struct Recorder final : machine::InputObserver {
-    std::vector<std::pair<std::int64_t, int>> kbhits, getches;
-    std::vector<std::uint32_t> seeds;
-    void kbhit_answered(std::int64_t f, int answer) override { kbhits.emplace_back(f, answer); }
-    void getch_answered(std::int64_t f, int code) override { getches.emplace_back(f, code); }
-    void seeded(std::uint32_t seed) override { seeds.push_back(seed); }
-};
-
 TEST(RealtimePc, FramesComeFiveRetracesApartAndAnUnchangedPictureIsNotHandedOver)
 {
     FakeHost host;
@@ -170,8 +163,8 @@ TEST(RealtimePc, KeysFromAnySourceReachGetchWhichWaitsForThemAndAHeldKeyRepeats)
 {
     FakeHost host;
     TestPc pc(host);
-    Recorder recorder;
-    pc.set_observer(&recorder);
+    machine::replay::Recorder recorder;  // told what the game got, as a replay's
+    pc.replay_through({nullptr, &recorder});
     EXPECT_EQ(pc.kbhit(), 0);
     const std::int64_t t0 = host.now;
     host.at.emplace(t0 + 300 * ms, [&] { pc.key_down(KeyUsage::q, {}); });  // a gamepad's button, say
@@ -195,10 +188,12 @@ TEST(RealtimePc, KeysFromAnySourceReachGetchWhichWaitsForThemAndAHeldKeyRepeats)
     EXPECT_EQ(pc.getch(), 'Q');
     EXPECT_EQ(pc.kbhit(), 0);  // nothing repeats once the focus is gone
 
-    pc.randomize();
-    EXPECT_EQ(recorder.seeds.size(), 1u);
-    EXPECT_EQ(recorder.kbhits, (std::vector<std::pair<std::int64_t, int>>{{0, 0}, {0, 0}, {0, -1}, {0, 0}}));
-    EXPECT_EQ(recorder.getches, (std::vector<std::pair<std::int64_t, int>>{{0, 'q'}, {0, 'q'}, {0, 'q'}, {0, 'Q'}}));
+    using machine::replay::Answer;
+    const auto got = recorder.result(false).answers;  // no frames went by: all in frame 0, by their order
+    const std::vector<Answer> wanted{{0, 1, Answer::Call::getch, 'q'}, {0, 3, Answer::Call::kbhit, -1},
+                                     {0, 4, Answer::Call::getch, 'q'}, {0, 5, Answer::Call::getch, 'q'},
+                                     {0, 6, Answer::Call::getch, 'Q'}};
+    EXPECT_EQ(got, wanted);
 }
 
 TEST(RealtimePc, AHaltEndsAWaitWithTheSignalAndTheSpeakerFallsSilent)

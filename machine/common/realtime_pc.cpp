@@ -264,8 +264,6 @@ int RealtimePc::kbhit()
         player->end_game("stopped by Esc at frame " + std::to_string(player->frame()));
     }
     const int answer = replay_.kbhit(key_waiting());
-    if (observer_)
-        observer_->kbhit_answered(frames_, answer);
     return answer;
 }
 
@@ -294,8 +292,6 @@ int RealtimePc::getch()
         waiting_for_key_ = false;
     }
     replay_.got(code);
-    if (observer_)
-        observer_->getch_answered(frames_, code);
     return code;
 }
 
@@ -304,8 +300,6 @@ void RealtimePc::randomize()
     const std::uint32_t seed =
         replay_.seed(static_cast<std::uint32_t>(host_->now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
     gen_.seed(seed);
-    if (observer_)
-        observer_->seeded(seed);
 }
 
 int RealtimePc::random(int n)

@@ -84,16 +84,6 @@ public:
     virtual void silence() = 0;
 };
 
-// What passes the core from the keyboard and the generator: a replay recorder
-// attaches here. frame counts the retraces the game's poll has seen.
-class InputObserver {
-public:
-    virtual ~InputObserver() = default;
-    virtual void kbhit_answered(std::int64_t frame, int answer) = 0;
-    virtual void getch_answered(std::int64_t frame, int code) = 0;
-    virtual void seeded(std::uint32_t seed) = 0;
-};
-
 class RealtimePc : public Pc {
 public:
     struct Options {
@@ -118,8 +108,6 @@ public:
     // speaker silent) until resume(), and then goes on as if no time had passed.
     void suspend();
     void resume();
-
-    void set_observer(InputObserver* observer) { observer_ = observer; }
 
     // Before the game: a replay's player answers randomize, kbhit and getch
     // instead of the keyboard and the clock, and the keyboard's Esc stops it (a
@@ -175,7 +163,6 @@ private:
 
     Options options_;
     Host* host_ = nullptr;
-    InputObserver* observer_ = nullptr;
     replay::Tap replay_;
     std::map<std::string, std::vector<unsigned char>> files_;
     std::vector<unsigned char> vram_;
