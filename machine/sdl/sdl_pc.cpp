@@ -9,6 +9,8 @@
 #include <csignal>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "machine/common/real_clock.h"
 #include "machine/sdl/audio.h"
 #include "machine/sdl/display.h"
@@ -20,6 +22,10 @@ namespace {
 std::atomic<int> halt_signal{0};  // lock-free, so a signal handler may store to it
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<sem_t*> halt_wake{nullptr};  // the running PC's semaphore, for the handler to post
+// Until the window is up the game's thread waits on SDL's start, which an X server
+// that does not answer can hold for ever: a signal then ends the program itself.
+std::atomic<bool> starting{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
 
@@ -27,6 +33,8 @@ constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right 
 
 void request_halt(int signal)
 {
+    if (starting.load())
+        _exit(128 + signal);  // nothing is open yet that needs closing; async-signal-safe
     halt_signal.store(signal, std::memory_order_relaxed);
     if (sem_t* wake = halt_wake.load())
         sem_post(wake);  // async-signal-safe
@@ -39,7 +47,14 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     sem_init(&wake_, 0, 0);
     halt_wake = &wake_;
     attach(*this);  // before the window, whose keys may come at once
-    display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
+    starting = true;
+    try {
+        display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
+    } catch (...) {
+        starting = false;
+        throw;
+    }
+    starting = false;
     audio_ = std::make_unique<Audio>(options.audio);
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.c_str(), "w");

@@ -9,6 +9,7 @@ import os
 import pwd
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -392,6 +393,36 @@ def no_display(c):
     check("cannot open a window" in run.stderr, "stderr %r" % run.stderr)
 
 
+def sigterm_while_the_x_server_never_answers(c):
+    """An X server that takes the connection and never answers holds SDL's start
+    for ever; a SIGTERM then still ends the game at once, with its own status."""
+    server, display = None, None
+    for n in range(300, 400):  # an abstract socket, as Xlib looks for first: no file left behind
+        server = socket.socket(socket.AF_UNIX)
+        try:
+            server.bind("\0/tmp/.X11-unix/X%d" % n)
+        except OSError:
+            server.close()
+            continue
+        display = ":%d" % n
+        break
+    check(display is not None, "no free display number")
+    server.listen(4)
+    server.settimeout(HANG)
+    try:
+        run = Run(c, long_board(), display=display)
+        try:
+            connection, _ = server.accept()  # the game is in its start, waiting for an answer
+        except socket.timeout:
+            raise Failed("the game never connected to the X server")
+        run.proc.send_signal(signal.SIGTERM)
+        status = run.ended_within(HANG)
+        connection.close()
+    finally:
+        server.close()
+    check(status == 128 + signal.SIGTERM, "exit status %s, not %d" % (status, 128 + signal.SIGTERM))
+
+
 def no_audio_device(c):
     """A silent game and one line on stderr."""
     run = plays_to_its_score(c, env={"SDL_AUDIODRIVER": "no-such-driver"})
@@ -585,6 +616,9 @@ class Environment(unittest.TestCase):
 
     def test_no_display(self):
         self.within(15, no_display)
+
+    def test_sigterm_while_the_x_server_never_answers(self):
+        self.within(5, sigterm_while_the_x_server_never_answers)
 
     def test_no_audio_device(self):
         self.within(25, no_audio_device)
