@@ -40,12 +40,14 @@ int main()
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
     }
-    // The game's window: the largest 4:3 that fits 80% of the desktop.
-    SDL_DisplayMode mode{};
-    int w = 1024 * 8 / 10;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
-        w = std::min(mode.w * 8 / 10, mode.h * 8 / 10 * 4 / 3) / 4 * 4;
-    SDL_Window* window = SDL_CreateWindow("Bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, w * 3 / 4, 0);
+    // The game's window: the largest whole multiple of 320x240 that fits nine
+    // tenths of the desktop's usable area.
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = {0, 0, 1024, 768};
+    const int m = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
+    SDL_Window* window =
+        SDL_CreateWindow("Bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * m, 240 * m, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     SDL_Texture* texture =
         renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height)

@@ -158,19 +158,26 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
         renderer_ = nullptr;
         cpu_drawn_gl = false;
     }
-    if (window_ && !renderer_)
+    if (window_ && !renderer_ && !wayland) {
+        // X11's framebuffer, where its pixels are the picture's own as they
+        // stand (four bytes, eight bits a colour): the CPU draws into it itself.
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+        framebuffer_ = f && f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+    }
+    if (window_ && !renderer_ && !framebuffer_)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info{};
     if (renderer_)
         SDL_GetRendererInfo(renderer_, &info);
     // Scaled by the CPU whenever the CPU draws anyway: then the renderer only
     // copies one finished picture, pixel for pixel, and needs no texture of the mode's size.
-    cpu_scaling_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
-    if (!renderer_ || (!cpu_scaling_ && !make_texture(TextScreen::width, TextScreen::height))) {
+    cpu_scaling_ = framebuffer_ || (info.flags & SDL_RENDERER_SOFTWARE) != 0 || cpu_drawn_gl;
+    if (!(renderer_ || framebuffer_) || (!cpu_scaling_ && !make_texture(TextScreen::width, TextScreen::height))) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    renderer_name_ = info.name ? info.name : "";
+    renderer_name_ = framebuffer_ ? "software" : info.name ? info.name : "";  // what SDL's would be called
     if (cpu_drawn_gl)
         renderer_name_ += " (on the CPU)";
     SDL_StopTextInput();          // keys by position only: no text input, no IME
@@ -205,7 +212,10 @@ void Window::draw(const Picture& picture)
         machine::draw(picture, argb8888, static_cast<std::uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(screen_);
     }
-    present();
+    if (framebuffer_)
+        draw_into_framebuffer(false);
+    else
+        present();
     if (!shown_) {
         // Shown only now, already holding the picture; presented again once
         // mapped, as an unmapped window keeps nothing of what was put into it.
@@ -217,6 +227,10 @@ void Window::draw(const Picture& picture)
 
 void Window::present()
 {
+    if (framebuffer_) {
+        draw_into_framebuffer(true);
+        return;
+    }
     if (cpu_scaling_ ? staged_w_ == 0 : !screen_)
         return;
     int ow = 0, oh = 0;
@@ -300,10 +314,37 @@ const std::uint32_t* Window::staged_row(int y)
     return &staged_rows_[static_cast<std::size_t>(y % TextScreen::cell_height) * TextScreen::width];
 }
 
+// The staged rows changed since the last picture scaled into the target of
+// dst's size, a run of rows at a time: lock(first, end, pixels, pitch) gives
+// the run's first row and the pitch in pixels, or false if it cannot; unlock()
+// follows each run drawn. The runs, as target rows; in play a few cells' worth.
+template <class Lock, class Unlock>
+std::vector<std::pair<int, int>> Window::scale_changed_rows(const SDL_Rect& dst, Lock lock, Unlock unlock)
+{
+    if (std::find(changed_rows_.begin(), changed_rows_.end(), true) == changed_rows_.end())
+        return {};
+    scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
+    staged_colours_ = colours_of(staged_.dac, argb8888);
+    staged_band_ = -1;
+    const auto source_row = [this](int y) { return staged_row(y); };
+    bool made = true;
+    auto runs = scaler_.rows_to_make(&changed_rows_);
+    for (const auto& [first, end] : runs) {
+        std::uint32_t* pixels = nullptr;
+        int pitch = 0;
+        if (!lock(first, end, pixels, pitch)) {
+            made = false;
+            continue;
+        }
+        scaler_.scale(source_row, first, end, pixels, pitch);
+        unlock();
+    }
+    changed_rows_.assign(changed_rows_.size(), !made);  // a target that would not lock: all again next time
+    return runs;
+}
+
 // The staged picture scaled into a texture of the target's size, then copied
-// to the window one to one, with no blending. The scaler writes straight into
-// the texture, and only the rows drawn from source rows changed since the last
-// picture: in play that is a few cells' worth.
+// to the window one to one, with no blending (GL drawn by the CPU).
 void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
 {
     if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
@@ -319,27 +360,66 @@ void Window::copy_scaled_by_cpu(const SDL_Rect& dst)
         SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
         changed_rows_.assign(changed_rows_.size(), true);
     }
-    if (std::find(changed_rows_.begin(), changed_rows_.end(), true) != changed_rows_.end()) {
-        scaler_.resize(staged_w_, staged_h_, dst.w, dst.h);
-        staged_colours_ = colours_of(staged_.dac, argb8888);
-        staged_band_ = -1;
-        const auto source_row = [this](int y) { return staged_row(y); };
-        bool made = true;
-        for (const auto& [first, end] : scaler_.rows_to_make(&changed_rows_)) {
+    scale_changed_rows(
+        dst,
+        [this](int first, int end, std::uint32_t*& pixels, int& pitch) {
             const SDL_Rect rows{0, first, frame_w_, end - first};
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(frame_, &rows, &pixels, &pitch) != 0) {
-                made = false;
-                continue;
-            }
-            scaler_.scale(source_row, first, end, static_cast<std::uint32_t*>(pixels),
-                          pitch / static_cast<int>(sizeof(std::uint32_t)));
-            SDL_UnlockTexture(frame_);
-        }
-        changed_rows_.assign(changed_rows_.size(), !made);  // a texture that would not lock: all again next time
-    }
+            void* locked = nullptr;
+            if (SDL_LockTexture(frame_, &rows, &locked, &pitch) != 0)
+                return false;
+            pixels = static_cast<std::uint32_t*>(locked);
+            pitch /= static_cast<int>(sizeof(std::uint32_t));
+            return true;
+        },
+        [this] { SDL_UnlockTexture(frame_); });
     SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+}
+
+// The staged picture scaled straight into the window's framebuffer, and sent:
+// only the rows that changed, or (whole) the window again, bars and all. A
+// framebuffer that SDL made anew (the window resized) is drawn whole.
+void Window::draw_into_framebuffer(bool whole)
+{
+    if (staged_w_ == 0)
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return;
+    if (surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_) {
+        surface_ = surface;
+        surface_w_ = surface->w;
+        surface_h_ = surface->h;
+        whole = true;
+    }
+    const SDL_Rect dst = letterbox(surface->w, surface->h);
+    if (dst.w <= 0 || dst.h <= 0)
+        return;  // a window shrunk to nothing shows nothing
+    if (whole) {
+        SDL_FillRect(surface, nullptr, 0);  // the bars black
+        changed_rows_.assign(changed_rows_.size(), true);
+    }
+    // A window's framebuffer is plain memory, never locked (SDL's own renderer does not).
+    const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
+    std::uint32_t* const origin = static_cast<std::uint32_t*>(surface->pixels) + dst.y * pitch + dst.x;
+    const auto runs = scale_changed_rows(
+        dst,
+        [&](int first, int, std::uint32_t*& pixels, int& run_pitch) {
+            pixels = origin + static_cast<std::ptrdiff_t>(first) * pitch;
+            run_pitch = pitch;
+            return true;
+        },
+        [] {});
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    if (runs.empty())
+        return;
+    std::vector<SDL_Rect> sent;
+    sent.reserve(runs.size());
+    for (const auto& [first, end] : runs)
+        sent.push_back({dst.x, dst.y + first, dst.w, end - first});
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
 // With a GPU: nearest-neighbour to the integer multiple at or above the target
@@ -394,6 +474,13 @@ bool display_named()
     return (wayland && wayland[0] == '/') || set("XDG_RUNTIME_DIR");
 }
 
+// Whether SDL is to try X11 first: asked for, or DISPLAY named (SDL 2.26 tries X11 before Wayland).
+bool x11_first()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked ? SDL_strcmp(asked, "x11") == 0 : set("DISPLAY");
+}
+
 // Whether SDL is to use Wayland, and the compositor there offers no seat
 // (keyboard and pointer): SDL 2.26 starts on one without and crashes.
 bool wayland_without_a_seat()
@@ -426,6 +513,12 @@ std::string prepare_video()
 {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", PENGORM_APP_ID, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", PENGORM_APP_ID, 0);
+    // SDL opens X11's input method, whose compose table for a UTF-8 locale is
+    // about 600 KiB of the game's memory; keys are read by position and no
+    // text is ever typed, so no sequence would be composed. An empty one, then.
+    // (Wayland's keyboard library reads the same variable and would not take it.)
+    if (x11_first())
+        SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
     if (!display_named())
         return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
     if (wayland_without_a_seat())

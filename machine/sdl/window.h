@@ -44,6 +44,9 @@ private:
     bool make_texture(int width, int height);
     void copy_sharp(SDL_Texture* source, int sw, int sh, const SDL_Rect& dst);
     void copy_scaled_by_cpu(const SDL_Rect& dst);
+    void draw_into_framebuffer(bool whole);
+    template <class Lock, class Unlock>
+    std::vector<std::pair<int, int>> scale_changed_rows(const SDL_Rect& dst, Lock lock, Unlock unlock);
     void stage(const Picture& picture);
     const std::uint32_t* staged_row(int y);
 
@@ -57,6 +60,12 @@ private:
     int frame_w_ = 0, frame_h_ = 0;
     SharpScaler scaler_;
     bool cpu_scaling_ = false;
+    // Without a GPU on X11 the CPU scales straight into the window's own
+    // framebuffer (X11's shared image), as SDL's software renderer would copy a
+    // texture into it: no renderer, no texture, and only changed rows sent.
+    bool framebuffer_ = false;
+    SDL_Surface* surface_ = nullptr;  // the framebuffer last drawn into, and its size
+    int surface_w_ = 0, surface_h_ = 0;
     bool caps_hint_ = false;
     std::string title_;
     bool shown_ = false;
@@ -68,7 +77,7 @@ private:
     std::vector<std::uint32_t> staged_rows_;
     int staged_band_ = -1;
     Colours staged_colours_{};
-    // The staged rows not yet scaled into the frame texture.
+    // The staged rows not yet scaled into the frame texture or the framebuffer.
     std::vector<bool> changed_rows_;
 };
 
@@ -77,7 +86,8 @@ void default_window_size(int desktop_w, int desktop_h, int& w, int& h);
 
 // Before SDL's video starts: names the app (the menu entry's id as the window's
 // class on X11 and app_id on Wayland; a player's own SDL_VIDEO_X11_WMCLASS or
-// SDL_VIDEO_WAYLAND_WMCLASS wins), and says why no window can open where SDL
+// SDL_VIDEO_WAYLAND_WMCLASS wins), leaves X11's compose table empty (no text
+// is typed), and says why no window can open where SDL
 // could not say it itself: no display named at all, or a Wayland compositor
 // with no seat, on which SDL crashes. Empty when there is no such reason.
 std::string prepare_video();
