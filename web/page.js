@@ -218,25 +218,29 @@ class Page extends EventTarget {
   }
 
   // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
-  // multiple of its size, and the browser fits that smoothly (bilinear, as the
-  // desktop's GL does) to the canvas's 4:3 box on the page, off the main thread.
-  // From 2x up the multiple is the largest that fits, and the fit enlarges a
-  // little; below 2x (a small window, the text screen's 720x400) it is the
-  // smallest at or above the box, and the fit shrinks it, so edges stay crisp.
+  // multiple of its size on each axis, and the browser fits that smoothly
+  // (bilinear, as the desktop's GL does) to the canvas's 4:3 box on the page, off
+  // the main thread. From 2x up an axis's multiple is the largest that fits, and
+  // the fit enlarges a little; below 2x (a small window, the text screen's
+  // 720x400) it is the smallest at or above the box, and the fit shrinks it, so
+  // edges stay crisp. Each axis on its own: the 4:3 box is 1.2 times as many
+  // rows a source row as columns a column, and one multiple for both would make
+  // the canvas up to half as large again as the crisp edges need.
   paint() {
     const ratio = window.devicePixelRatio || 1;
-    const w = parseFloat(this.canvas.style.width) * ratio, h = parseFloat(this.canvas.style.height) * ratio;
-    let k = Math.min(Math.floor(w / this.source.width), Math.floor(h / this.source.height));
-    if (k < 2)
-      k = Math.max(Math.ceil(w / this.source.width), Math.ceil(h / this.source.height));
-    k = Math.max(1, k);
-    if (this.canvas.width !== this.source.width * k || this.canvas.height !== this.source.height * k) {
-      this.canvas.width = this.source.width * k;
-      this.canvas.height = this.source.height * k;
+    const multiple = (box, source) => {
+      const scale = box * ratio / source;
+      return Math.max(1, scale >= 2 ? Math.floor(scale) : Math.ceil(scale));
+    };
+    const width = this.source.width * multiple(parseFloat(this.canvas.style.width), this.source.width);
+    const height = this.source.height * multiple(parseFloat(this.canvas.style.height), this.source.height);
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
     }
     const sharp = this.canvas.getContext('2d');
     sharp.imageSmoothingEnabled = false;
-    sharp.drawImage(this.source, 0, 0, this.canvas.width, this.canvas.height);
+    sharp.drawImage(this.source, 0, 0, width, height);
   }
 
   toggleFullscreen() {

@@ -5,7 +5,7 @@ platform's minimum of the same job (bench/web/bare), and this prints the game's
 frame period, Chromium's CPU use for each and their ratio, the audio latency,
 the time from the page's load to its first frame and the site's size.
 
-    bench/web/run_web_bench.py [--seconds 20] [--runs 3] [--site build-web/site]
+    bench/web/run_web_bench.py [--seconds 20] [--runs 3] [--site build-web/site] [--picture 640]
 """
 import argparse
 import os
@@ -59,21 +59,22 @@ def summary(values):
         statistics.median(values), percentile(values, 99), min(values), max(values))
 
 
-def size_viewport(browser, footer):
-    """The viewport as wide as the window and as high as shows the game's picture at 640x480."""
+def size_viewport(browser, footer, picture):
+    """The viewport as wide as the window and as high as shows the game's picture `picture`
+    pixels wide (at 4:3)."""
     width = browser.evaluate("innerWidth")
-    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=480 + footer, deviceScaleFactor=1,
+    browser.call("Emulation.setDeviceMetricsOverride", width=width, height=picture * 3 // 4 + footer, deviceScaleFactor=1,
                  mobile=False)
     browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))")
 
 
-def start(browser, site, frames, sized=False):
-    """The page loaded, a key on its start screen, and the game's first frames; sized: the
-    viewport as wide as the window and as high as shows the picture at 640x480, as the bare page."""
+def start(browser, site, frames, picture=None):
+    """The page loaded, a key on its start screen, and the game's first frames; picture: the
+    viewport as wide as the window and as high as shows the picture that wide, as the bare page."""
     browser.open(site.url)
     browser.evaluate("snake.when('ready')")
-    if sized:
-        size_viewport(browser, browser.evaluate("document.querySelector('footer').offsetHeight"))
+    if picture:
+        size_viewport(browser, browser.evaluate("document.querySelector('footer').offsetHeight"), picture)
     browser.key(*b.KEYS["space"])
     browser.evaluate("snake.when('playing')")
     browser.evaluate("snake.whenFrames(%d)" % frames)
@@ -92,11 +93,11 @@ def shoot(path):
         site.close()
 
 
-def play_game(site, window, seconds):
+def play_game(site, window, seconds, picture):
     """One measured stretch of the game: its CPU, then its frames and a few seconds of recorded audio."""
     browser = b.Browser(*window)
     try:
-        start(browser, site, 40, sized=True)  # past the fade, the loading and the module's optimising compile
+        start(browser, site, 40, picture)  # past the fade, the loading and the module's optimising compile
         first = browser.evaluate("snake.framesDrawn[0]")
         ready, gesture = browser.evaluate("[snake.readyAt, snake.gestureAt]")
         cpu0, wall0 = cpu_by_process(browser.proc.pid), time.monotonic()
@@ -150,7 +151,7 @@ def cpu_used(before, after, wall):
     return cpu
 
 
-def play_bare(window, footer, seconds):
+def play_bare(window, footer, seconds, picture):
     """One measured stretch of the bare page (bench/web/bare), in the game's viewport: its CPU."""
     port = b.free_port()
     server = subprocess.Popen([sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1"],
@@ -164,7 +165,9 @@ def play_bare(window, footer, seconds):
             except OSError:
                 time.sleep(0.02)
         browser.open("http://127.0.0.1:%d/" % port)
-        size_viewport(browser, footer)
+        size_viewport(browser, footer, picture)
+        browser.evaluate("(s => { s.width = '%dpx'; s.height = '%dpx'; })(document.getElementById('screen').style)"
+                         % (picture, picture * 3 // 4))
         browser.key(*b.KEYS["space"])
         browser.evaluate("started")
         time.sleep(2)  # as the game's 40 frames
@@ -192,6 +195,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="stretches of the bare page and the game, alternated")
     parser.add_argument("--site", default=os.path.join(HERE, "../../build-web/site"), help="the built site")
     parser.add_argument("--window", default="1024x768", help="the browser's window, WIDTHxHEIGHT")
+    parser.add_argument("--picture", type=int, default=640,
+                        help="how wide the picture is shown (at 4:3), the bare page's canvas too")
     parser.add_argument("--shot", help="also save a PNG of the whole page in play, on the site's own data")
     args = parser.parse_args()
     os.environ["PENGORM_SITE"] = args.site
@@ -210,8 +215,8 @@ def main():
         finally:
             browser.close()
         for _ in range(args.runs):
-            bare.append(play_bare(window, footer, args.seconds))
-            games.append(play_game(site, window, args.seconds))
+            bare.append(play_bare(window, footer, args.seconds, args.picture))
+            games.append(play_game(site, window, args.seconds, args.picture))
     finally:
         site.close()
 

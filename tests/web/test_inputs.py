@@ -310,12 +310,12 @@ class Loading(PageCase):
 
 
 class Scaling(PageCase):
-    def test_below_2x_the_canvas_is_the_next_whole_multiple_shrunk_smoothly(self):
+    def test_each_axis_is_a_whole_multiple_below_2x_the_next_one_shrunk_smoothly(self):
         self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
         self.load(long_board())
         self.browser.key(*b.KEYS["space"])
         self.js("snake.when('playing').then(() => snake.whenFrames(1))")
-        # the board is 320x200, the score's text screen (which stays up) 720x400
+        # the board is 320x200, the score's text screen (which stays up) 720x400; the box is 4:3
         for mode, source, sizes in [("board", (320, 200), [(400, 400), (600, 450), (800, 600), (1400, 1100)]),
                                     ("text", (720, 400), [(500, 400), (800, 600), (1024, 768), (1700, 1200)])]:
             if mode == "text":
@@ -325,18 +325,19 @@ class Scaling(PageCase):
             branches = set()
             for width, height in sizes:
                 with self.subTest(mode=mode, window=(width, height)):
-                    got_source, multiple, fits, needs = self.canvas_multiple(width, height)
+                    got_source, multiples, scales = self.canvas_multiples(width, height)
                     self.assertEqual(got_source, source)
-                    if fits >= 2:  # the largest whole multiple inside the box, enlarged a little
-                        self.assertEqual(multiple, int(fits))
-                    else:  # the smallest at or above the box on both axes, shrunk
-                        self.assertEqual(multiple, max(1, math.ceil(needs)))
-                    branches.add(fits >= 2)
+                    for axis, (multiple, scale) in enumerate(zip(multiples, scales)):
+                        if scale >= 2:  # the largest whole multiple inside the box, enlarged a little
+                            self.assertEqual(multiple, int(scale), axis)
+                        else:  # the smallest at or above the box, shrunk: no edge softer than a pixel
+                            self.assertEqual(multiple, max(1, math.ceil(scale)), axis)
+                        branches.add(scale >= 2)
             self.assertEqual(branches, {True, False})
 
-    def canvas_multiple(self, width, height):
+    def canvas_multiples(self, width, height):
         """The window's size set: the frame's size, the canvas's whole multiple of
-        it, and the multiples the canvas's box on the page fits in and needs."""
+        it on each axis, and the scale of the canvas's box on the page to the frame."""
         self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                           mobile=False)
         self.js(TWO_FRAMES)
@@ -344,10 +345,9 @@ class Scaling(PageCase):
         canvas = self.js("[Module.page.canvas.width, Module.page.canvas.height]")
         box = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                       " return [r.width, r.height]; })()")
-        multiple = canvas[0] // source[0]
-        self.assertEqual(canvas, [source[0] * multiple, source[1] * multiple])
-        ratios = [box[0] / source[0], box[1] / source[1]]
-        return tuple(source), multiple, min(ratios), max(ratios)
+        for c, s in zip(canvas, source):
+            self.assertEqual(c % s, 0, (canvas, source))
+        return tuple(source), [c // s for c, s in zip(canvas, source)], [x / s for x, s in zip(box, source)]
 
 
 if __name__ == "__main__":
