@@ -3,10 +3,12 @@
 // shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
 // and plays again. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
-// Only the start and play-again screens listen for a new pad: a browser reads
-// its pads itself (a few points of CPU) for as long as a page listens, so a game
-// played without one costs nothing for them. Pads come and go while the page
-// runs; one plugged in during a game joins at the next screen.
+// Until a pad has been seen, only the start and play-again screens listen for
+// one: a browser reads its pads itself (a few points of CPU) for as long as a
+// page listens, so a game played without one costs nothing for them. Once one
+// has been seen the page listens all the time, so a pad player's pads come and
+// go mid-game too; a keyboard player's first pad, plugged in during a game,
+// joins at the next screen.
 'use strict';
 /* exported GamepadInput */
 
@@ -17,14 +19,16 @@ class GamepadInput {
     this.page = page;
     this.held = new Map();  // a pad's index: its buttons held at the last look
     this.polling = false;
+    this.seen = false;  // a pad, this visit: listened for in play too from then on
     const connected = () => {
+      this.seen = true;
       if (!this.polling) {
         this.polling = true;
         this.poll();
       }
     };
     page.addEventListener('state', (e) => {
-      if (e.detail === 'ready' || e.detail === 'over')
+      if (this.seen || e.detail === 'ready' || e.detail === 'over')
         addEventListener('gamepadconnected', connected);
       else
         removeEventListener('gamepadconnected', connected);

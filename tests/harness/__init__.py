@@ -535,11 +535,12 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
     return out
 
 
-def check_speaker(test, samples, frame_s):
+def check_speaker(test, samples, frame_s, frame_times_s):
     """The sound of the sound board's game, on either PC: one eat tone, ended by
     the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle.
     Counts and orders within the one recording: a late frame on a busy host
-    lengthens the tone and shifts the clicks, never the order."""
+    lengthens the tone and shifts the clicks, never the order. frame_times_s:
+    when the PC's frames began on the host, from its own log."""
     eat = segments(samples, 2000)
     test.assertEqual(len(eat), 1, "eat tones (start, end s): %r" % eat)
 
@@ -564,9 +565,16 @@ def check_speaker(test, samples, frame_s):
     # The tone starts in a frame and lasts through its 69 ms delay; the next
     # frame's speaker change ends it, one click period before the first click.
     test.assertGreater((eat[0][1] - eat[0][0]) / period, 0.75, "eat tone %r, click period %.4f s" % (eat, period))
+    # A host that ran that one frame late (it logged a longer frame) delays that
+    # click by as much; the bound takes in its slowest frame's overrun, no more.
     gap = clicks[0] - eat[0][1]
-    test.assertLess(abs(gap / period - 1), 0.5, "the eat tone ends %.4f s before the first click, a period is %.4f s"
-                    % (gap, period))
+    frames = sorted(frame_times_s)
+    test.assertGreaterEqual(len(frames), 10, "frames logged")
+    overrun = max(0.0, max(b - a for a, b in zip(frames, frames[1:])) - period)
+    test.assertGreater(gap, 0.5 * period, "the eat tone ends %.4f s before the first click, a period is %.4f s"
+                       % (gap, period))
+    test.assertLess(gap, 1.5 * period + overrun, "the eat tone ends %.4f s before the first click, a period is"
+                    " %.4f s, the host's slowest frame overran it by %.4f s" % (gap, period, overrun))
 
 
 def terminate(proc):

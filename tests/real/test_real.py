@@ -84,14 +84,14 @@ class RealGame(h.OnXvfb):
     def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
         recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
         self.addCleanup(os.unlink, recording)
-        game = self.start(h.sound_board(), audio_file=recording)
+        game = self.start(h.sound_board(), audio_file=recording, log_frames=True)
         window = self.screen.find_window()
         self.assertEqual(self.finish(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, SCORE + "1\n")
         samples = h.read_samples(recording)
         self.assertGreater(len(samples), h.RATE)
 
-        h.check_speaker(self, samples, FRAME)
+        h.check_speaker(self, samples, FRAME, [t / 1e9 for t in game.frames()])
 
 
 class WithoutAWindow(unittest.TestCase):

@@ -123,6 +123,18 @@ class Gamepad(PageCase):
         self.assertEqual(self.js("Module.page.state"), "playing")
 
 
+    def test_a_pad_pulled_out_mid_game_and_plugged_in_again_plays_on(self):
+        self.load(long_board())
+        self.js(self.PAD)
+        self.js("plug(0)")
+        self.js("push(0, 9)")
+        self.js("snake.whenFrames(3)")
+        self.js("unplug(0); %s" % TWO_FRAMES)  # gone: the page stops reading pads
+        self.js("plug(0); %s" % TWO_FRAMES)    # back, mid-game
+        self.js("push(0, 8)")                  # Back is Esc
+        self.assertEqual(self.score(), SCORE + "0")
+
+
 class Tab(PageCase):
     CHANGE = ("window.changed = new Promise((resolve) => document.addEventListener('visibilitychange',"
               " () => resolve(document.visibilityState), {once: true})); 0")

@@ -83,7 +83,8 @@ class InTheBrowser(b.BrowserTest):
         samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
         self.assertGreater(len(samples), h.RATE)
 
-        h.check_speaker(self, samples, FRAME_MS / 1000)
+        seen = self.browser.evaluate("snake.framesSeen")
+        h.check_speaker(self, samples, FRAME_MS / 1000, [t / 1000 for t in seen])
 
     def test_the_frame_period_is_five_retraces(self):
         self.load(long_board())
