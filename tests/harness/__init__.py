@@ -317,17 +317,31 @@ class Screen:
         self.d = xdisplay.Display(name)
         self.d.set_error_handler(lambda *args: None)  # a window may vanish while we look at it
 
-    def window_manager(self):
-        """openbox on this screen, once it manages it; stop it with terminate() and wait()."""
-        manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name),
+    def window_manager(self, timeout=30.0):
+        """openbox on this screen, once it frames a new window; stop it with terminate()
+        and wait(). It names itself on the root before it takes map requests, and one
+        made in between is lost for good (the window is never shown, and SDL waits for
+        it for ever), so a probe window is mapped until openbox frames one."""
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         root = self.d.screen().root
-        check = self.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        root.change_attributes(event_mask=X.PropertyChangeMask)
-        self.d.sync()
-        while root.get_full_property(check, X.AnyPropertyType) is None:
-            self.d.next_event()
-        return manager
+        end = time.monotonic() + timeout
+        while True:
+            probe = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            probe.map()
+            self.d.sync()
+            look_until = time.monotonic() + 0.5
+            while probe.query_tree().parent == root and time.monotonic() < look_until:
+                time.sleep(0.01)
+            framed = probe.query_tree().parent != root
+            probe.destroy()
+            self.d.sync()
+            if framed:
+                return manager
+            if manager.poll() is not None or time.monotonic() > end:
+                status = manager.poll()
+                stop(manager)
+                raise AssertionError("openbox framed no window in %.0f s (status %r)" % (timeout, status))
 
     def find_window(self, title="Snake", timeout=10.0, drawn=True):
         """The game's window once it is shown and (with drawn) something other

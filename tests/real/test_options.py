@@ -148,16 +148,9 @@ class InAWindow(h.EachOnXvfb):
 
     @unittest.skipUnless(shutil.which("openbox"), "desktop full screen needs a window manager: openbox")
     def test_fullscreen_fills_the_screen_from_the_start(self):
-        manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.x.name),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = self.screen.window_manager()
         self.addCleanup(h.stop, manager)
         root = self.screen.d.screen().root
-        check = self.screen.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        root.change_attributes(event_mask=X.PropertyChangeMask)
-        self.screen.d.sync()
-        while root.get_full_property(check, X.AnyPropertyType) is None:  # until openbox manages the screen
-            self.screen.d.next_event()
-
         game = self.start(h.long_board(), args=["--fullscreen"])
         window = find_managed_window(self.screen.d)
         # The window manager applies full screen a moment after the window is

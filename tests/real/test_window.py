@@ -4,7 +4,6 @@ Lock hint in its title, and the picture's pixels, all the same size at the
 default size and never softer than one screen pixel at an odd one."""
 import glob
 import os
-import subprocess
 import time
 import unittest
 
@@ -89,27 +88,15 @@ class Window(unittest.TestCase):
 
     def test_the_window_manager_places_a_second_copy_beside_the_first(self):
         with h.Xvfb() as x:
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=x.name),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.addCleanup(wm.wait)
-            self.addCleanup(wm.terminate)
             screen = h.Screen(x.name)
-            self.wait_for_window_manager(screen)
+            wm = screen.window_manager()
+            self.addCleanup(h.stop, wm)
             places = []
             for n in (1, 2):
                 self.start(x)
                 windows = self.managed_windows(screen, n)
                 places = [self.place(screen, w) for w in windows]
             self.assertEqual(len(set(places)), 2, places)
-
-    @staticmethod
-    def wait_for_window_manager(screen, timeout=15.0):
-        check = screen.d.get_atom("_NET_SUPPORTING_WM_CHECK")
-        end = time.monotonic() + timeout
-        while screen.d.screen().root.get_full_property(check, X.AnyPropertyType) is None:
-            if time.monotonic() > end:
-                raise AssertionError("openbox did not start")
-            time.sleep(0.01)
 
     @staticmethod
     def managed_windows(screen, count, timeout=15.0):
