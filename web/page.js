@@ -81,7 +81,7 @@ class Page extends EventTarget {
     this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.frame = null;    // the latest frame, as the module last showed it
-    this.fresh = false;   // ... and not drawn yet
+    this.dirty = null;    // its rows [first, end) not drawn yet
     this.drawPending = false;
     this.state = 'loading';
     // The page's own keys, pressed without modifiers: the game never sees them.
@@ -175,16 +175,19 @@ class Page extends EventTarget {
   frameSeen(t, mode) { this.emit('frame', {t: t, mode: mode}); }
 
   // A frame from the module, as it stands now; drawn at the next animation frame
-  // if it differs from the last one.
+  // if it differs from the last one, only its rows that changed.
   show(rgba, width, height) {
+    let rows = [0, height];
     if (this.frame && this.frame.width === width && this.frame.height === height) {
-      if (same(this.frame.data, rgba))
+      rows = changedRows(this.frame.data, rgba, width * 4);
+      if (!rows)
         return;
     } else {
       this.frame = new ImageData(width, height);
+      this.dirty = null;
     }
     this.frame.data.set(rgba);
-    this.fresh = true;
+    this.dirty = this.dirty ? [Math.min(this.dirty[0], rows[0]), Math.max(this.dirty[1], rows[1])] : rows;
     if (!this.drawPending) {
       this.drawPending = true;
       requestAnimationFrame(() => this.draw());
@@ -193,15 +196,16 @@ class Page extends EventTarget {
 
   draw() {
     this.drawPending = false;
-    if (!this.fresh)
+    if (!this.dirty)
       return;
-    this.fresh = false;
+    const [first, end] = this.dirty;
+    this.dirty = null;
     if (this.source.width !== this.frame.width || this.source.height !== this.frame.height) {
       this.source.width = this.frame.width;
       this.source.height = this.frame.height;
     }
-    this.source.getContext('2d').putImageData(this.frame, 0, 0);
-    this.paint();
+    this.source.getContext('2d').putImageData(this.frame, 0, 0, 0, first, this.frame.width, end - first);
+    this.paint(first, end);
     this.emit('drawn', performance.now());
   }
 
@@ -226,7 +230,9 @@ class Page extends EventTarget {
   // edges stay crisp. Each axis on its own: the 4:3 box is 1.2 times as many
   // rows a source row as columns a column, and one multiple for both would make
   // the canvas up to half as large again as the crisp edges need.
-  paint() {
+  // Source rows first to end - 1 (all of them without); all of them whenever
+  // the canvas is made anew.
+  paint(first = 0, end = this.source.height) {
     const ratio = window.devicePixelRatio || 1;
     const multiple = (box, source) => {
       const scale = box * ratio / source;
@@ -237,10 +243,13 @@ class Page extends EventTarget {
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
+      first = 0;
+      end = this.source.height;
     }
+    const k = height / this.source.height;
     const sharp = this.canvas.getContext('2d');
     sharp.imageSmoothingEnabled = false;
-    sharp.drawImage(this.source, 0, 0, width, height);
+    sharp.drawImage(this.source, 0, first, this.source.width, end - first, 0, first * k, width, (end - first) * k);
   }
 
   toggleFullscreen() {
@@ -260,19 +269,25 @@ class Page extends EventTarget {
   }
 }
 
-// Whether two frames' bytes are the same, four at a time where both are aligned.
-function same(a, b) {
-  if (a.length !== b.length)
-    return false;
-  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+// The rows [first, end) that differ between two frames of rows `stride` bytes
+// long, compared four bytes at a time where both are aligned; null if none do.
+function changedRows(a, b, stride) {
+  let step = 1;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0 && stride % 4 === 0) {
     a = new Uint32Array(a.buffer, a.byteOffset, a.length / 4);
     b = new Uint32Array(b.buffer, b.byteOffset, b.length / 4);
+    step = 4;
   }
-  for (let i = 0; i < a.length; ++i) {
-    if (a[i] !== b[i])
-      return false;
-  }
-  return true;
+  const n = a.length, row = stride / step;
+  let i = 0;
+  while (i < n && a[i] === b[i])
+    ++i;
+  if (i === n)
+    return null;
+  let j = n - 1;
+  while (a[j] === b[j])
+    --j;
+  return [Math.floor(i / row), Math.floor(j / row) + 1];
 }
 
 // The module's glue declares it again with var, so it must be one too.

@@ -347,6 +347,39 @@ class Scaling(PageCase):
                         branches.add(scale >= 2)
             self.assertEqual(branches, {True, False})
 
+    def test_a_frame_drawn_row_by_row_is_the_whole_frame(self):
+        # Only the rows that changed are put and scaled into the canvas; at each
+        # of 15 frames drawn in play, the source canvas must hold the whole frame
+        # and the sharp canvas what a whole repaint of it gives.
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.load(long_board())
+        self.browser.key(*b.KEYS["space"])
+        self.js("snake.when('playing').then(() => snake.whenFrames(3))")
+        for width, height in [(1024, 768), (1000, 750)]:
+            with self.subTest(window=(width, height)):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=1, mobile=False)
+                self.js(TWO_FRAMES)
+                looks = self.js(self.EACH_DRAWN % 15)
+                self.assertEqual(looks, [[True, True]] * 15)
+
+    EACH_DRAWN = """new Promise((resolve) => {
+        const p = Module.page, looks = [];
+        const pixels = (canvas) => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const look = () => {
+          const source = pixels(p.source), frame = p.frame.data;
+          const shown = pixels(p.canvas);
+          p.paint();
+          const whole = pixels(p.canvas);
+          looks.push([source.every((v, i) => v === frame[i]), shown.every((v, i) => v === whole[i])]);
+          if (looks.length === %d) {
+            p.removeEventListener('drawn', look);
+            resolve(looks);
+          }
+        };
+        p.addEventListener('drawn', look);
+      })"""
+
     def canvas_multiples(self, width, height):
         """The window's size set: the frame's size, the canvas's whole multiple of
         it on each axis, and the scale of the canvas's box on the page to the frame."""
