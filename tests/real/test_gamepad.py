@@ -120,7 +120,12 @@ class Minimised(unittest.TestCase):
         minimised_line, minimised_frames, while_minimised, while_unfocused = self.whole_game(minimise_at=5)
         self.assertGreaterEqual(while_unfocused, 3)
         self.assertLessEqual(while_minimised, 1)  # at most the frame already due as it went
-        self.assertEqual((minimised_line, minimised_frames), (line, frames))
+        self.assertEqual(minimised_line, line)
+        # The log has each retrace the game saw begin. Its first retrace wait starts
+        # at any moment of the VGA's frame, and one time in 225 finds a retrace
+        # under way: it waits for that one's end and the next, as on a DOS PC, and
+        # the log has one entry more. Beyond that, the counts are the same.
+        self.assertLessEqual(abs(minimised_frames - frames), 1, (minimised_frames, frames))
 
 
 if __name__ == "__main__":

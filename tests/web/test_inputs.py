@@ -180,7 +180,10 @@ class Tab(PageCase):
         self.assertEqual(line, SCORE + "1")
         hidden_line, hidden_frames, while_hidden = self.whole_game(hidden_at=8)
         self.assertEqual(while_hidden, 0)
-        self.assertEqual((hidden_line, hidden_frames), (line, frames))
+        self.assertEqual(hidden_line, line)
+        # One time in 225 the game's first retrace wait finds a retrace under way
+        # and waits for the next as well (as on a DOS PC): one more frame counted.
+        self.assertLessEqual(abs(hidden_frames - frames), 1, (hidden_frames, frames))
 
     def test_keys_while_hidden_or_with_ctrl_alt_or_meta_do_not_start_a_game(self):
         self.load(long_board())
