@@ -565,10 +565,17 @@ def check_speaker(test, samples, frame_s, frame_times_s):
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    # Five retraces a frame, as a rounding rule on the typical click period: a
-    # loaded host's late frames and a sound card behind real time move it by
-    # milliseconds; a four- or six-retrace frame moves it by a whole retrace.
-    test.assertEqual(round(period / (frame_s / 5)), 5, "click period %.4f s: %r" % (period, clicks))
+    # Five retraces a frame, as a rounding rule on the typical frame period on
+    # the host's clock: a loaded host's late frames move it by milliseconds; a
+    # four- or six-retrace frame moves it by a whole retrace. (Not on the
+    # clicks: a sound card that a loaded host runs behind real time plays the
+    # same clicks closer together, 62 ms apart once, in a recording that is
+    # slower throughout. What follows is measured on the recording's own clock.)
+    frames = sorted(frame_times_s)
+    test.assertGreaterEqual(len(frames), 10, "frames logged")
+    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    frame_period = statistics.median(gaps)
+    test.assertEqual(round(frame_period / (frame_s / 5)), 5, "frame period %.4f s on the host" % frame_period)
     # The jingle's tones are 100 ms and its gaps 20 ms; a late delay moves a
     # tone's end and the next delay makes the time up, so each is measured
     # against the clicks: 1.4 periods, give or take half a period.
@@ -580,11 +587,10 @@ def check_speaker(test, samples, frame_s, frame_times_s):
     # frame's speaker change ends it, one click period before the first click.
     test.assertGreater((eat[0][1] - eat[0][0]) / period, 0.75, "eat tone %r, click period %.4f s" % (eat, period))
     # A host that ran that one frame late (it logged a longer frame) delays that
-    # click by as much; the bound takes in its slowest frame's overrun, no more.
+    # click by as much; the bound takes in its slowest frame's overrun, no more,
+    # taken onto the recording's clock.
     gap = clicks[0] - eat[0][1]
-    frames = sorted(frame_times_s)
-    test.assertGreaterEqual(len(frames), 10, "frames logged")
-    overrun = max(0.0, max(b - a for a, b in zip(frames, frames[1:])) - period)
+    overrun = max(0.0, max(gaps) - frame_period) * period / frame_period
     test.assertGreater(gap, 0.5 * period, "the eat tone ends %.4f s before the first click, a period is %.4f s"
                        % (gap, period))
     test.assertLess(gap, 1.5 * period + overrun, "the eat tone ends %.4f s before the first click, a period is"
