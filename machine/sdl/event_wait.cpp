@@ -47,10 +47,15 @@ void EventWait::wake()
 bool EventWait::next(SDL_Event& e)
 {
     std::uint64_t count = 0;
-    if (read(wake_fd_, &count, sizeof count) > 0)
-        return false;  // woken while busy
+    // Woken while busy (a new picture, mostly): the events that came meanwhile
+    // still go first. Were they left for a wake-free moment, a display thread whose
+    // drawing a loaded host slows below the pictures' rate would read no key for
+    // as long as they keep coming, a whole fade.
+    const bool woken = read(wake_fd_, &count, sizeof count) > 0;
     if (SDL_PollEvent(&e))  // reads all the connection has, and empties Xlib's queue
         return true;
+    if (woken)
+        return false;
     int x = connection_fd_.load();
     if (x < 0) {
         if (!SDL_WaitEvent(&e))

@@ -27,7 +27,8 @@ public:
     // Any thread: the next wait (or the one under way) returns.
     void wake();
 
-    // Display thread: the next event, waiting for one or a wake-up (false).
+    // Display thread: the next event, waiting for one or a wake-up (false); an
+    // event already waiting comes before a wake-up.
     bool next(SDL_Event& e);
 
     // Display thread: while gamepads are open, the wait also ends every ms

@@ -105,6 +105,20 @@ def turn_board(direction):
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
 
 
+FADE_S = 0.64  # the opening text screen's fade-out, from the window's opening: 64 steps of 10 ms
+FADE_TRIES = 6
+
+
+def in_the_fade(sent_s, frames_ns):
+    """Whether an input handed on at sent_s (monotonic s, once the X server or
+    SDL had it) came in the first half of the opening fade, by the first frame's
+    time in the frame log: then it waits in the keyboard buffer at the first
+    frame's look however slowly a loaded host passes it on (320 ms are left for
+    that). One sent later is no evidence either way, and the game is played again
+    (at most FADE_TRIES times)."""
+    return bool(frames_ns) and sent_s < frames_ns[0] / 1e9 - FADE_S / 2
+
+
 def sound_board():
     """Money in the first cell, then eleven free frames, then death: one eat tone,
     twelve clicks, the jingle."""

@@ -7,6 +7,7 @@
 //                 rightshoulder, back, start, a, ...), each seen by SDL -> "pressed BUTTON"
 //   replug        pulls the pad out and plugs a new one in             -> "replugged"
 // and at the end, what closed the score screen: "closed by a key" or "closed by the time".
+// With PENGORM_FRAME_LOG it writes the frame log, as pengorm does.
 #include <SDL.h>
 
 #include <cstdio>
@@ -114,6 +115,8 @@ int main()
     options.command_line = "$ gamepad-player";
     options.data_dir = ".";
     options.audio = false;
+    if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
+        options.frame_log = log;
     try {
         machine::sdl::SdlPc pc(options);
         std::thread(follow_commands, std::ref(pad)).detach();

@@ -22,7 +22,7 @@ def gamepad_player():
 
 class VirtualGamepad(h.OnXvfb):
     def play(self, files):
-        game = h.Game(files, display=self.x.name, binary=gamepad_player(), stdin=True)
+        game = h.Game(files, display=self.x.name, binary=gamepad_player(), stdin=True, log_frames=True)
         self.addCleanup(game.close)
         game.said = b""
         window = self.screen.find_window()
@@ -59,8 +59,14 @@ class VirtualGamepad(h.OnXvfb):
                                        ("dpright", "down", "start"), ("rightshoulder", "down", "a"),
                                        ("x", "up", "start")]:
             with self.subTest(turn=turn, direction=direction):
-                game, window = self.play(turn_board(direction))
-                self.say(game, "press " + turn)  # during the fade: the first frame's turn (X is no turn)
+                for _ in range(h.FADE_TRIES):
+                    game, window = self.play(turn_board(direction))
+                    self.say(game, "press " + turn)  # during the fade: the first frame's turn (X is no turn)
+                    if h.in_the_fade(time.monotonic(), game.wait_for_frames(1)):
+                        break
+                    game.close()
+                else:
+                    self.fail("the press never reached SDL in the fade's first half in %d games" % h.FADE_TRIES)
                 self.close_score_screen(game, window, close)
                 self.assertEqual(game.stdout, SCORE + ("0" if turn == "x" else "1") + "\n")
 

@@ -4,6 +4,7 @@ is a ctest entry of its own (tests/CMakeLists.txt, snake_python_cases)."""
 import os
 import signal
 import tempfile
+import time
 import unittest
 
 import harness as h
@@ -39,10 +40,18 @@ class RealGame(h.OnXvfb):
         for key, direction, score in [("q", "up", 1), ("bracketleft", "up", 0), ("bracketleft", "down", 1),
                                       (None, "up", 0)]:
             with self.subTest(key=key, direction=direction):
-                game = self.start(h.turn_board(direction))
-                window = self.screen.find_window()
-                if key:
-                    self.screen.keys(window, key)  # the fade lasts 640 ms from the window's opening
+                for _ in range(h.FADE_TRIES):
+                    game = self.start(h.turn_board(direction), log_frames=True)
+                    window = self.screen.find_window()
+                    if not key:
+                        break
+                    self.screen.focus(window)
+                    self.screen.press(key)  # through XTEST here: no program to start in the fade's 640 ms
+                    if h.in_the_fade(time.monotonic(), game.wait_for_frames(1)):
+                        break
+                    game.close()
+                else:
+                    self.fail("the key never reached the server in the fade's first half in %d games" % h.FADE_TRIES)
                 self.assertEqual(self.finish(game, window), 0, game.stderr)
                 self.assertEqual(game.stdout, SCORE + "%d\n" % score)
 

@@ -1,5 +1,5 @@
 // The SDL PC's own parts that need no display: SDL's modifier state, a gamepad's
-// buttons as keys, and the data file lookup.
+// buttons as keys, the display thread's wait, and the data file lookup.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/data_dir.h"
+#include "machine/sdl/event_wait.h"
 #include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
 
@@ -44,6 +45,31 @@ TEST(GamepadButtons, TheTurnsEscAndSpaceAndNothingElse)
     };
     for (const auto& [button, key] : cases)
         EXPECT_EQ(sdl::key_of(button), key) << SDL_GameControllerGetStringForButton(button);
+}
+
+// --- the display thread's wait ---
+
+// The display thread is woken for each new picture; input that came meanwhile
+// must not wait behind the drawing, or a thread drawing slower than the pictures
+// come reads no key at all.
+TEST(DisplayWait, InputWaitingComesBeforeAWakeUpAndAWakeUpAloneEndsTheWait)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        sdl::EventWait wait;
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = SDL_SCANCODE_Q;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+        wait.wake();  // a picture posted while the key came
+        SDL_Event e{};
+        ASSERT_TRUE(wait.next(e));
+        EXPECT_EQ(e.type, SDL_KEYDOWN);
+        EXPECT_EQ(e.key.keysym.scancode, SDL_SCANCODE_Q);
+        wait.wake();
+        EXPECT_FALSE(wait.next(e));  // nothing waits: the wake-up ends it
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // --- the data file lookup ---
