@@ -132,12 +132,7 @@ class Run:
 
 
 def session_members(sid):
-    """Processes still in the session the game (reaped by now) led, zombies of
-    it included. While anything is left in a session the kernel gives its number
-    to no new process, so a process whose pid is the session's own came after
-    the session had emptied: a busy host wraps its 32,768 pids within minutes,
-    and a new session leader (another test's game) may get it. Then nothing of
-    the game's is left."""
+    """Processes still in the session the game led, zombies of it included."""
     out = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -149,7 +144,7 @@ def session_members(sid):
             continue
         if int(fields[3]) == sid and int(entry) != os.getpid():  # field 6 of stat: the session
             out.append(int(entry))
-    return [] if sid in out else out
+    return out
 
 
 class Case:
