@@ -5,9 +5,13 @@
 #include <X11/Xutil.h>
 #include <wayland-client.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "machine/common/text_screen.h"
 
@@ -507,6 +511,19 @@ bool wayland_without_a_seat()
     return answered && !seat;
 }
 
+// Whether libdbus finds a session bus without starting one: the address it is
+// given, else the user's bus at $XDG_RUNTIME_DIR/bus (its own order of looking).
+bool session_bus_known()
+{
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    struct stat st{};
+    return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 }  // namespace
 
 std::string prepare_video()
@@ -519,6 +536,13 @@ std::string prepare_video()
     // (Wayland's keyboard library reads the same variable and would not take it.)
     if (x11_first())
         SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+    // SDL talks to the session bus if there is one (the screen saver, input
+    // methods). Where there is none, libdbus would start one for the display: a
+    // dbus-launch forked from this thread in the middle of SDL's start (a child
+    // that can hang in a sanitizer's build, and the window with it), and a bus
+    // daemon that outlives the game. No bus, then, and none started.
+    if (!session_bus_known())
+        SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (!display_named())
         return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
     if (wayland_without_a_seat())

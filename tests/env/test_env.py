@@ -77,6 +77,7 @@ class Run:
             suppressions = shutil.copy2(SUPPRESSIONS, d)
         e["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % suppressions
         e.update(env or {})
+        e = {k: v for k, v in e.items() if v is not None}  # None: not set at all
         self.out_path = os.path.join(case.tempdir(), "stdout")
         self.err_path = os.path.join(case.tempdir(), "stderr")
         out, err = open(self.out_path, "wb"), open(self.err_path, "wb")
@@ -455,6 +456,76 @@ def home_untouched(c, audio):
     check(not left, "the game left %d files in its HOME: %s" % (len(left), ", ".join(sorted(left)[:4])))
 
 
+def fake_dbus_launch(c):
+    """A dbus-launch first on PATH that only leaves a mark, where libdbus looks
+    for the program that starts a session bus: (that PATH, the mark's path)."""
+    d = c.tempdir()
+    mark = os.path.join(d, "ran")
+    with open(os.path.join(d, "dbus-launch"), "w") as f:
+        f.write("#!/bin/sh\ntouch '%s'\nexit 1\n" % mark)
+    os.chmod(os.path.join(d, "dbus-launch"), 0o755)
+    return d + os.pathsep + os.environ.get("PATH", ""), mark
+
+
+class FakeBus:
+    """A socket listening where a session bus would: it keeps the first bytes of
+    each connection and closes it, so the game goes on as without a bus."""
+
+    def __init__(self, path):
+        self.server = socket.socket(socket.AF_UNIX)
+        self.server.bind(path)
+        self.server.listen(4)
+        self.server.settimeout(0.2)
+        self.first_bytes, self.done = [], False
+        self.thread = threading.Thread(target=self._serve)
+        self.thread.start()
+
+    def _serve(self):
+        while not self.done:
+            try:
+                connection, _ = self.server.accept()
+            except socket.timeout:
+                continue
+            with connection:
+                connection.settimeout(5)
+                try:
+                    self.first_bytes.append(connection.recv(64))
+                except OSError:
+                    self.first_bytes.append(b"")
+
+    def close(self):
+        self.done = True
+        self.thread.join()
+        self.server.close()
+
+
+def session_bus(c):
+    """Where there is no session bus (no address, nothing at $XDG_RUNTIME_DIR/bus)
+    the game starts none: libdbus would run dbus-launch, forked from the game in
+    the middle of its start, and the bus daemon that starts outlives the game.
+    A bus the session has, by its address or at $XDG_RUNTIME_DIR/bus, is still
+    the one SDL talks to (D-Bus's handshake begins with a zero byte)."""
+    for where in ("none", "address", "runtime directory"):
+        path, mark = fake_dbus_launch(c)
+        runtime = c.tempdir()
+        env = {"PATH": path, "XDG_RUNTIME_DIR": runtime, "DBUS_SESSION_BUS_ADDRESS": None}
+        bus = None
+        if where != "none":
+            bus_dir = runtime if where == "runtime directory" else c.tempdir()
+            bus = FakeBus(os.path.join(bus_dir, "bus"))
+            if where == "address":
+                env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(bus_dir, "bus")
+        try:
+            plays_to_its_score(c, env=env)
+        finally:
+            if bus:
+                bus.close()
+        check(not os.path.exists(mark), "%s: the game ran dbus-launch to start a session bus" % where)
+        if bus:
+            check(bus.first_bytes and bus.first_bytes[0].startswith(b"\0"),
+                  "%s: the game did not talk to the session's bus: %r" % (where, bus.first_bytes))
+
+
 def window_of(screen, proc, timeout):
     """The viewable window of the given game process (by its _NET_WM_PID)."""
     pid_atom = screen.d.intern_atom("_NET_WM_PID")
@@ -631,6 +702,9 @@ class Environment(unittest.TestCase):
 
     def test_home_untouched_disk_audio(self):
         self.within(25, lambda c: home_untouched(c, "disk"))
+
+    def test_session_bus_none_started_and_one_there_used(self):
+        self.within(40, session_bus)
 
     def test_ended_200_times_under_load(self):
         self.within(500, ended_200_times_under_load)
