@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ctime>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "machine/common/real_clock.h"
@@ -29,13 +30,24 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
 
+// Ends the program at once with the signal's status; safe in a signal handler.
+// The system call itself, not _exit: a sanitizer's _exit first runs its leak
+// check, whose locks the thread the signal interrupted may be holding.
+[[noreturn]] void end_now(int signal)
+{
+    syscall(SYS_exit_group, 128 + signal);
+    __builtin_unreachable();
+}
+
 }  // namespace
 
 void request_halt(int signal)
 {
+    // Stored before the look at starting, which the start sets before it looks
+    // here: a signal on any thread at any moment is seen by one of the two.
+    halt_signal.store(signal);
     if (starting.load())
-        _exit(128 + signal);  // nothing is open yet that needs closing; async-signal-safe
-    halt_signal.store(signal, std::memory_order_relaxed);
+        end_now(signal);  // nothing is open yet that needs closing
     if (sem_t* wake = halt_wake.load())
         sem_post(wake);  // async-signal-safe
 }
@@ -48,6 +60,8 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     halt_wake = &wake_;
     attach(*this);  // before the window, whose keys may come at once
     starting = true;
+    if (const int signal = halt_signal.load(); signal != 0)
+        end_now(signal);  // it came before the start, which an X server may hold for ever
     try {
         display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
     } catch (...) {

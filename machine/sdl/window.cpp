@@ -538,9 +538,9 @@ std::string prepare_video()
         SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
     // SDL talks to the session bus if there is one (the screen saver, input
     // methods). Where there is none, libdbus would start one for the display: a
-    // dbus-launch forked from this thread in the middle of SDL's start (a child
-    // that can hang in a sanitizer's build, and the window with it), and a bus
-    // daemon that outlives the game. No bus, then, and none started.
+    // dbus-launch forked from this thread in the middle of SDL's start (the child
+    // of a many-threaded program, unsafe until it execs), and a bus daemon that
+    // outlives the game. No bus, then, and none started.
     if (!session_bus_known())
         SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (!display_named())
