@@ -119,6 +119,19 @@ def in_the_fade(sent_s, frames_ns):
     return bool(frames_ns) and sent_s < frames_ns[0] / 1e9 - FADE_S / 2
 
 
+def played_in_the_fade(start, send, what):
+    """A game whose input came in the fade's first half (see in_the_fade):
+    start() starts one and returns (game, window), send(game, window) hands the
+    input on; a game it reached too late is closed and played again."""
+    for _ in range(FADE_TRIES):
+        game, window = start()
+        send(game, window)
+        if in_the_fade(time.monotonic(), game.wait_for_frames(1)):
+            return game, window
+        game.close()
+    raise AssertionError("%s never came in the fade's first half in %d games" % (what, FADE_TRIES))
+
+
 def sound_board():
     """Money in the first cell, then eleven free frames, then death: one eat tone,
     twelve clicks, the jingle."""

@@ -59,14 +59,10 @@ class VirtualGamepad(h.OnXvfb):
                                        ("dpright", "down", "start"), ("rightshoulder", "down", "a"),
                                        ("x", "up", "start")]:
             with self.subTest(turn=turn, direction=direction):
-                for _ in range(h.FADE_TRIES):
-                    game, window = self.play(turn_board(direction))
-                    self.say(game, "press " + turn)  # during the fade: the first frame's turn (X is no turn)
-                    if h.in_the_fade(time.monotonic(), game.wait_for_frames(1)):
-                        break
-                    game.close()
-                else:
-                    self.fail("the press never reached SDL in the fade's first half in %d games" % h.FADE_TRIES)
+                game, window = h.played_in_the_fade(
+                    lambda: self.play(turn_board(direction)),
+                    lambda game, window: self.say(game, "press " + turn),  # the first frame's turn (X is no turn)
+                    "the press")
                 self.close_score_screen(game, window, close)
                 self.assertEqual(game.stdout, SCORE + ("0" if turn == "x" else "1") + "\n")
 

@@ -4,7 +4,6 @@ is a ctest entry of its own (tests/CMakeLists.txt, snake_python_cases)."""
 import os
 import signal
 import tempfile
-import time
 import unittest
 
 import harness as h
@@ -40,18 +39,18 @@ class RealGame(h.OnXvfb):
         for key, direction, score in [("q", "up", 1), ("bracketleft", "up", 0), ("bracketleft", "down", 1),
                                       (None, "up", 0)]:
             with self.subTest(key=key, direction=direction):
-                for _ in range(h.FADE_TRIES):
+                def start():
                     game = self.start(h.turn_board(direction), log_frames=True)
-                    window = self.screen.find_window()
-                    if not key:
-                        break
+                    return game, self.screen.find_window()
+
+                def send(game, window):
                     self.screen.focus(window)
                     self.screen.press(key)  # through XTEST here: no program to start in the fade's 640 ms
-                    if h.in_the_fade(time.monotonic(), game.wait_for_frames(1)):
-                        break
-                    game.close()
+
+                if key:
+                    game, window = h.played_in_the_fade(start, send, "the key")
                 else:
-                    self.fail("the key never reached the server in the fade's first half in %d games" % h.FADE_TRIES)
+                    game, window = start()
                 self.assertEqual(self.finish(game, window), 0, game.stderr)
                 self.assertEqual(game.stdout, SCORE + "%d\n" % score)
 
