@@ -5,6 +5,7 @@ Each case states how the game must end (as docs/desktop.md says) and within how
 long; the game runs in a session of its own, and nothing of that session may be
 left running afterwards. A sanitized game runs with LeakSanitizer on, with
 tests/lsan.supp for what the system libraries keep until exit."""
+import faulthandler
 import os
 import pwd
 import shutil
@@ -130,6 +131,18 @@ class Run:
                 if line.startswith(field + ":"):
                     return int(line.split()[1])
         raise Failed("no %s for the game" % field)
+
+
+def children_of(parent):
+    out = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                if int(f.read().rsplit(")", 1)[1].split()[1]) == parent:
+                    out.append(int(entry))
+        except (OSError, ValueError, IndexError):
+            continue
+    return out
 
 
 def session_members(sid):
@@ -544,6 +557,31 @@ def window_of(screen, proc, timeout):
     raise Failed("the game's window did not show within %.0f s" % timeout)
 
 
+OVERRUN = 540  # s: the 200 games stop to report before ctest's TIMEOUT (600 s) ends them unheard
+
+
+def report_overrun(where, started):
+    """Each lane's game and step and how long it has been there, the running game's
+    threads (from gdb) and session, this process's children and its threads' stacks."""
+    now = time.monotonic()
+    for first in sorted(where):
+        n, what, since, run = where[first]
+        print("lane %d: game %s, %s for %.0f s (case at %.0f s)" % (first, n, what, now - since, now - started))
+        if run and run.proc.poll() is None:
+            print("  game pid %d; its session: %s" % (run.proc.pid, session_members(run.proc.pid)))
+            if shutil.which("gdb"):
+                print(subprocess.run(["gdb", "-p", str(run.proc.pid), "-batch", "-ex", "thread apply all bt"],
+                                     capture_output=True, text=True, timeout=120).stdout[-6000:])
+    for pid in children_of(os.getpid()):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f, open("/proc/%d/wchan" % pid) as w:
+                print("child %d: %s, waiting in %s" % (pid, f.read().replace(b"\0", b" ")[:120], w.read()))
+        except OSError:
+            pass
+    sys.stdout.flush()
+    faulthandler.dump_traceback(all_threads=True)
+
+
 def ended_200_times_under_load(c):
     """200 games in a row, four at a time (each on an X server of its own)
     beside two busy loops, all on two
@@ -561,17 +599,28 @@ def ended_200_times_under_load(c):
         ("sigterm", lambda run, screen, w: run.proc.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
     ]
     wrong, unseen, lock = [], [], threading.Lock()
+    servers, overrun = [], threading.Event()
+    where = {}  # lane: (game, step, since): what the watchdog reports if the case overruns
+
+    def step(first, n, what, run=None):
+        where[first] = (n, what, time.monotonic(), run)
 
     def lane(first):
+        step(first, None, "starting its X server")
         x = h.Xvfb()  # a server to each: the keys go to the one window with the focus
+        servers.append(x)
         display = x.name
         screen = h.Screen(display)
         for n in range(first, 200, 4):
+            if overrun.is_set():
+                break
             name, end, wanted = ways[n % len(ways)]
+            step(first, n, "starting the game")
             with lock:
                 run = Run(c, long_board(), display=display)
             try:
                 try:
+                    step(first, n, "waiting for its window", run)
                     window = window_of(screen, run.proc, 60)  # generous: two cores shared by eight busy processes
                 except Failed as e:
                     # Now and then, near the end of a run on a host this loaded, a window is
@@ -587,6 +636,7 @@ def ended_200_times_under_load(c):
                     else:
                         wanted = 128 + signal.SIGTERM
                     window = None
+                step(first, n, "ending it (%s)" % name, run)
                 if window is None:
                     pass
                 elif end:
@@ -606,19 +656,26 @@ def ended_200_times_under_load(c):
                 with lock:
                     wrong.append("game %d (%s): status %s, not %d; %s" % (n, name, status, wanted,
                                                                            run.stderr.strip()[-200:]))
+        step(first, None, "done")
         screen.d.close()
-        x.close()
 
+    started = time.monotonic()
     try:
-        lanes = [threading.Thread(target=lane, args=(i,)) for i in range(4)]
+        lanes = [threading.Thread(target=lane, args=(i,), daemon=True) for i in range(4)]
         for t in lanes:
             t.start()
         for t in lanes:
-            t.join()
+            t.join(max(0, started + OVERRUN - time.monotonic()))
+        if any(t.is_alive() for t in lanes):
+            overrun.set()  # no lane starts another game: the report shows where each stands
+            report_overrun(where, started)
+            raise Failed("the 200 games took over %d s: where each lane was is printed above" % OVERRUN)
     finally:
         for s in spinners:
             s.kill()
             s.wait()
+        for x in servers:
+            x.close()
     if unseen:
         print("%d of 200 windows not seen within 60 s (ended by SIGTERM instead): %s" % (len(unseen), "; ".join(unseen)))
     check(not wrong, "%d of 200 games ended wrongly: %s" % (len(wrong), " | ".join(wrong[:5])))
