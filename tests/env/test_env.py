@@ -557,6 +557,25 @@ def window_of(screen, proc, timeout):
     raise Failed("the game's window did not show within %.0f s" % timeout)
 
 
+def threads_of(proc, name):
+    """Where a game that should have ended or shown its window is: its threads'
+    stacks from gdb (where gdb is), printed and kept in the test's output folder;
+    what to add to the message."""
+    if proc.poll() is not None or not shutil.which("gdb"):
+        return ""
+    try:
+        dump = subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt"],
+                              capture_output=True, text=True, timeout=120).stdout
+    except subprocess.TimeoutExpired:
+        return "; gdb did not attach within 120 s"
+    path = h.output_path("threads-%s.txt" % name.replace(" ", "-"))
+    with open(path, "w") as f:
+        f.write(dump)
+    print("%s (pid %d), its threads:\n%s" % (name, proc.pid, dump[-6000:]))
+    sys.stdout.flush()
+    return "; its threads in " + path
+
+
 OVERRUN = 540  # s: the 200 games stop to report before ctest's TIMEOUT (600 s) ends them unheard
 
 
@@ -568,10 +587,8 @@ def report_overrun(where, started):
         n, what, since, run = where[first]
         print("lane %d: game %s, %s for %.0f s (case at %.0f s)" % (first, n, what, now - since, now - started))
         if run and run.proc.poll() is None:
-            print("  game pid %d; its session: %s" % (run.proc.pid, session_members(run.proc.pid)))
-            if shutil.which("gdb"):
-                print(subprocess.run(["gdb", "-p", str(run.proc.pid), "-batch", "-ex", "thread apply all bt"],
-                                     capture_output=True, text=True, timeout=120).stdout[-6000:])
+            print("  game pid %d; its session: %s%s" % (run.proc.pid, session_members(run.proc.pid),
+                                                      threads_of(run.proc, "game %s" % n)))
     for pid in children_of(os.getpid()):
         try:
             with open("/proc/%d/cmdline" % pid, "rb") as f, open("/proc/%d/wchan" % pid) as w:
@@ -626,6 +643,7 @@ def ended_200_times_under_load(c):
                     # Now and then, near the end of a run on a host this loaded, a window is
                     # not seen in time; the game is then ended by SIGTERM, and its status
                     # is still checked, which is what this case is about.
+                    e = "%s%s" % (e, threads_of(run.proc, "game %d" % n))
                     with lock:
                         unseen.append("game %d: %s" % (n, e))
                     name, end = "sigterm, its window unseen", None
@@ -651,7 +669,7 @@ def ended_200_times_under_load(c):
                             pass
                     status = run.ended_within(HANG)
             except Failed as e:
-                status = "none (%s)" % e
+                status = "none (%s%s)" % (e, threads_of(run.proc, "game %d" % n))
             if status != wanted:
                 with lock:
                     wrong.append("game %d (%s): status %s, not %d; %s" % (n, name, status, wanted,
