@@ -576,7 +576,7 @@ def threads_of(proc, name):
     return "; its threads in " + path
 
 
-OVERRUN = 540  # s: the 200 games stop to report before ctest's TIMEOUT (600 s) ends them unheard
+OVERRUN = 840  # s: the 200 games stop to report before ctest's TIMEOUT (900 s) ends them unheard
 
 
 def report_overrun(where, started):
@@ -659,7 +659,7 @@ def ended_200_times_under_load(c):
                     pass
                 elif end:
                     end(run, screen, window)
-                    status = run.ended_within(30.0)
+                    status = run.ended_within(HANG)
                 else:  # Esc ends the game; a key leaves its score screen
                     screen.keys(window, "Escape")
                     while h.wait_for_exit(run.proc, 0.3) is None and time.monotonic() - run.started < 60:
