@@ -576,6 +576,20 @@ def threads_of(proc, name):
     return "; its threads in " + path
 
 
+def thread_states(proc):
+    """Each thread's state and the CPU time it has had (clock ticks): a thread
+    runnable (R) that has had none is starved by the host, not stuck in the game."""
+    out = []
+    try:
+        for task in sorted(os.listdir("/proc/%d/task" % proc.pid)):
+            with open("/proc/%d/task/%s/stat" % (proc.pid, task)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            out.append("%s %s, %s ticks" % (task, fields[0], int(fields[11]) + int(fields[12])))
+    except OSError:
+        pass
+    return "; ".join(out) or "none left"
+
+
 OVERRUN = 840  # s: the 200 games stop to report before ctest's TIMEOUT (900 s) ends them unheard
 
 
@@ -601,9 +615,9 @@ def report_overrun(where, started):
 
 def ended_200_times_under_load(c):
     """200 games in a row, four at a time (each on an X server of its own)
-    beside two busy loops, all on two
-    cores, ended the five ways a player or a launcher ends one: the window's
-    close, Esc then a key, Ctrl+C in the window, SIGINT and SIGTERM. Each ends
+    beside two busy loops (until the games run out), all on two cores, ended
+    the five ways a player or a launcher ends one: the window's close, Esc then
+    a key, Ctrl+C in the window, SIGINT and SIGTERM. Each ends
     with its own status, never another: a shutdown that races the window's
     destruction ends with Xlib's status 1 now and then."""
     os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])  # as a two-core machine; the children too
@@ -617,6 +631,12 @@ def ended_200_times_under_load(c):
     ]
     wrong, unseen, lock = [], [], threading.Lock()
     servers, overrun = [], threading.Event()
+    games = iter(range(200))  # the next game to any lane that is free: the four end together
+
+    def stop_spinners():
+        for s in spinners:
+            s.kill()
+            s.wait()
     where = {}  # lane: (game, step, since): what the watchdog reports if the case overruns
 
     def step(first, n, what, run=None):
@@ -628,8 +648,15 @@ def ended_200_times_under_load(c):
         servers.append(x)
         display = x.name
         screen = h.Screen(display)
-        for n in range(first, 200, 4):
-            if overrun.is_set():
+        while not overrun.is_set():
+            with lock:
+                n = next(games, None)
+                if n is None and spinners[0].poll() is None:
+                    # Once the games run out, the busy loops stop: a game left alone
+                    # beside them was seen to get no CPU at all for a minute (its window's
+                    # thread runnable, with no time run), before it had shown its window.
+                    stop_spinners()
+            if n is None:
                 break
             name, end, wanted = ways[n % len(ways)]
             step(first, n, "starting the game")
@@ -643,7 +670,7 @@ def ended_200_times_under_load(c):
                     # Now and then, near the end of a run on a host this loaded, a window is
                     # not seen in time; the game is then ended by SIGTERM, and its status
                     # is still checked, which is what this case is about.
-                    e = "%s%s" % (e, threads_of(run.proc, "game %d" % n))
+                    e = "%s (its threads: %s)" % (e, thread_states(run.proc))
                     with lock:
                         unseen.append("game %d: %s" % (n, e))
                     name, end = "sigterm, its window unseen", None
@@ -689,9 +716,7 @@ def ended_200_times_under_load(c):
             report_overrun(where, started)
             raise Failed("the 200 games took over %d s: where each lane was is printed above" % OVERRUN)
     finally:
-        for s in spinners:
-            s.kill()
-            s.wait()
+        stop_spinners()
         for x in servers:
             x.close()
     if unseen:
