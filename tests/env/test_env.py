@@ -133,20 +133,9 @@ class Run:
         raise Failed("no %s for the game" % field)
 
 
-def children_of(parent):
-    out = []
-    for entry in os.listdir("/proc"):
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                if int(f.read().rsplit(")", 1)[1].split()[1]) == parent:
-                    out.append(int(entry))
-        except (OSError, ValueError, IndexError):
-            continue
-    return out
-
-
-def session_members(sid):
-    """Processes still in the session the game led, zombies of it included."""
+def processes_where(field, value):
+    """Processes (zombies included) whose /proc/PID/stat has value at field,
+    counted after the command's name: 1 the parent, 3 the session."""
     out = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -156,9 +145,18 @@ def session_members(sid):
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if int(fields[3]) == sid and int(entry) != os.getpid():  # field 6 of stat: the session
+        if int(fields[field]) == value and int(entry) != os.getpid():
             out.append(int(entry))
     return out
+
+
+def children_of(parent):
+    return processes_where(1, parent)
+
+
+def session_members(sid):
+    """Processes still in the session the game led, zombies of it included."""
+    return processes_where(3, sid)
 
 
 class Case:
