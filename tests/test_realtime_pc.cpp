@@ -139,6 +139,33 @@ TEST(RealtimePc, AHiddenSpanIsNoTimeToTheGameAndTheSpeakerIsSilentThrough)
     EXPECT_GE(host.changes[4].at_ns, hidden_at + hidden_ns);
 }
 
+TEST(RealtimePc, TheClockStandsUntilEveryPauseAskedHasEnded)
+{
+    using Pause = machine::RealtimePc::Pause;
+    FakeHost host;
+    TestPc pc(host);
+    pc.set_mode(machine::mode_graphics);
+    frame(pc, 1);
+    // paused by the player, then hidden; seen again while still paused, then unpaused
+    const std::int64_t t = host.now + 30 * ms;
+    host.at.emplace(t, [&] { pc.suspend(Pause::by_player); });
+    host.at.emplace(t + 1000 * ms, [&] { pc.suspend(Pause::unseen); });
+    host.at.emplace(t + 2000 * ms, [&] {
+        pc.resume(Pause::unseen);
+        EXPECT_TRUE(pc.suspended(Pause::by_player));
+        EXPECT_FALSE(pc.suspended(Pause::unseen));
+    });
+    host.at.emplace(t + 5000 * ms, [&] { pc.resume(Pause::by_player); });
+    for (unsigned char c : {2, 3, 4})
+        frame(pc, c);
+    ASSERT_EQ(host.frames.size(), 4u);
+    EXPECT_EQ(host.frames[1] - host.frames[0], frame_ns);
+    EXPECT_EQ(host.frames[2] - host.frames[1], frame_ns + 5000 * ms);  // the whole span, not the first resume's
+    EXPECT_EQ(host.frames[3] - host.frames[2], frame_ns);
+    for (std::int64_t s : host.shown_at)
+        EXPECT_FALSE(s > t && s < t + 5000 * ms) << "a picture shown while paused";
+}
+
 TEST(RealtimePc, SpeakerChangesSoundALeadAfterTheirStampInOrderAndLateOnesAsSoonAsTheyCan)
 {
     FakeHost host;

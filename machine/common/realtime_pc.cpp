@@ -71,25 +71,25 @@ void RealtimePc::check_halt()
     }
 }
 
-void RealtimePc::suspend()
+void RealtimePc::suspend(Pause why)
 {
-    suspend_asked_ = true;
+    suspend_asked_ |= static_cast<unsigned>(why);
     host_->wake();
 }
 
-void RealtimePc::resume()
+void RealtimePc::resume(Pause why)
 {
-    suspend_asked_ = false;
+    suspend_asked_ &= ~static_cast<unsigned>(why);
     host_->wake();
 }
 
 void RealtimePc::pause_while_suspended()
 {
-    if (!suspend_asked_)
+    if (suspend_asked_ == 0)
         return;
     const std::int64_t start = host_->now_ns();
     post_sound(start, host_->speaker_earliest_ns(), 0);
-    while (suspend_asked_) {
+    while (suspend_asked_ != 0) {
         check_halt();
         host_->sleep_until(start + forever, false);
     }

@@ -104,10 +104,20 @@ public:
     void key_up(KeyUsage key, Modifiers mods);
     void release_keys();  // the focus went elsewhere: no key repeats
 
+    // Why the game's clock stands still; each is asked and ended on its own, and
+    // the clock runs only while none is asked.
+    enum class Pause : unsigned {
+        unseen = 1,     // no one can see the game: a minimised window, a hidden tab
+        by_player = 2,  // the player paused it
+        no_keys = 4,    // the keys are elsewhere (the page's game area lost them)
+    };
+
     // Any thread: the game's clock stops at its next machine call (no frames, the
-    // speaker silent) until resume(), and then goes on as if no time had passed.
-    void suspend();
-    void resume();
+    // speaker silent) until every reason asked is ended, and then goes on as if
+    // no time had passed.
+    void suspend(Pause why = Pause::unseen);
+    void resume(Pause why = Pause::unseen);
+    bool suspended(Pause why) const { return (suspend_asked_ & static_cast<unsigned>(why)) != 0; }
 
     // Before the game: a replay's player answers randomize, kbhit and getch
     // instead of the keyboard and the clock, and the keyboard's Esc stops it (a
@@ -174,7 +184,7 @@ private:
     Generator gen_;
     std::int64_t frames_ = 0;
 
-    std::atomic<bool> suspend_asked_{false};
+    std::atomic<unsigned> suspend_asked_{0};  // the Pause reasons asked
     std::int64_t hidden_ns_ = 0;  // host time spent suspended
 
     std::mutex keys_mutex_;
