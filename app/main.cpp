@@ -71,11 +71,11 @@ int refuse(const std::string& why)
 int verify(const std::string& file)
 {
     const app::Verdict v = app::verify(file, app::data_dir_candidates());
+    if (v.status != 0)
+        return refuse(v.error);  // a script reading stdout sees no score for a replay that does not hold
     std::fputs(v.printed.c_str(), stdout);
     std::fflush(stdout);
-    if (v.status != 0)
-        refuse(v.error);
-    return v.status;
+    return 0;
 }
 
 // A recording's end: the replay written over `file`, complete or not; false
@@ -181,8 +181,10 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
+    bool ended = false;  // the game reached its end: its replay is finished, whatever comes after
     try {
         game::run(*pc);
+        ended = true;
         pc->replay_through({});
         if (recording && !write_replay(parsed, recorded, recorder, true))
             status = 1;
@@ -195,7 +197,7 @@ int main(int argc, char** argv)
         // did: no jingle, no score line, and no orderly teardown of the window and
         // the audio library, which can take longer than the ending may. Ctrl+C
         // and Ctrl+Break in the window come as SIGINT: status 130, as from a shell.
-        if (recording)
+        if (recording && !ended)
             write_replay(parsed, recorded, recorder, false);
         std::fflush(stdout);
         std::_Exit(halt.signal() ? 128 + halt.signal() : 0);

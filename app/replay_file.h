@@ -33,8 +33,9 @@ struct RecordedData {
 // embed, their bytes (no more than replay::max_embedded_bytes each).
 RecordedData record_data(const std::filesystem::path& dir, bool embed);
 
-// Why `file` could not be written, or nothing (checked before the game, so a
-// recording is not lost to a directory it can never go to).
+// Why `file` could not be written, or nothing: a file is made beside it and
+// removed again before the game, so a recording is not lost to a directory it
+// can never go to.
 std::optional<std::string> cannot_write(const std::filesystem::path& file);
 
 // Writes a temporary file beside `file`, then renames it over it: `file` is

@@ -145,7 +145,7 @@ class Verify(unittest.TestCase):
                 self.addCleanup(folder.close)
                 folder.write("game.pgr", data)
                 run = verify(folder, "game.pgr")
-                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stdout + run.stderr)
                 self.assertTrue(run.stderr.startswith("pengorm: game.pgr: "), run.stderr)
                 self.assertIn(says.replace("%s", folder.dir), run.stderr)
                 self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
@@ -158,6 +158,29 @@ class Verify(unittest.TestCase):
             with self.subTest(name):
                 run = verify(self.folder, name)
                 self.assertEqual((run.returncode, run.stderr), (1, "pengorm: %s: %s\n" % (name, says)))
+
+
+class RecordRefused(unittest.TestCase):
+    """A recording that could not be written is refused before the game: with no
+    display, one that got past the check would fail on the window instead."""
+
+    def test_a_place_no_file_can_be_made_in_is_refused_at_once(self):
+        folder = Folder(quick_board())
+        self.addCleanup(folder.close)
+        cases = [
+            ("/proc", "/proc/x.pgr", "cannot write beside /proc/x.pgr: "),
+            ("no such directory", "nowhere/x.pgr", "cannot write beside nowhere/x.pgr: No such file or directory"),
+            ("a directory", ".", ". is a directory"),
+        ]
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for name, target, says in cases:
+            with self.subTest(name):
+                run = subprocess.run([binary(), "--record", target], cwd=folder.dir, capture_output=True, text=True,
+                                     timeout=30, env=h.with_leak_detection(env))
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
+                self.assertTrue(run.stderr.startswith("pengorm: " + says), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertEqual(sorted(os.listdir(folder.dir)), ["tovkel01.dat", "tovkel02.dat"])  # nothing left behind
 
 
 class Run(h.Game):
@@ -275,6 +298,40 @@ class InAWindow(h.EachOnXvfb):
                 self.assertEqual(run.returncode, 1)
                 self.assertEqual(run.stderr, "pengorm: %s: the replay is unfinished: its game was stopped at frame %d\n"
                                  % (name, header["frames"]))
+
+    def test_a_finished_game_stays_finished_whichever_way_its_score_screen_is_left(self):
+        # The 10 s timeout is the game's own: one row pays for it.
+        ways = [("death", "key", 0), ("death", "timeout", 0), ("death", "close", 0), ("death", "SIGTERM", 143),
+                ("death", "SIGINT", 130), ("death", "ctrl+c", 130), ("esc", "key", 0), ("esc", "close", 0),
+                ("esc", "SIGTERM", 143), ("esc", "SIGINT", 130), ("esc", "ctrl+c", 130)]
+        deadly = Folder(quick_board())
+        self.addCleanup(deadly.close)
+        for end, way, status in ways:
+            with self.subTest(end=end, way=way):
+                folder = deadly if end == "death" else self.folder
+                name = "%s-%s.pgr" % (end, way)
+                game = Run(folder, self.x.name, ["--record", name])
+                self.addCleanup(game.close)
+                window = self.screen.find_window()
+                self.screen.focus(window)
+                if end == "esc":
+                    game.wait_for_frames(3)
+                    self.screen.press("Escape")
+                wait_for_file(folder.path(name), game.proc)  # written once the game has ended
+                if way == "key":
+                    self.screen.press("space")
+                elif way == "close":
+                    self.screen.close_window(window)
+                elif way == "ctrl+c":
+                    self.screen.keys(window, "ctrl+c")
+                elif way != "timeout":
+                    game.proc.send_signal(getattr(signal, way))
+                self.assertEqual(game.wait(15), status, game.stderr)
+                self.assertTrue(game.stdout.startswith(SCORE), game.stdout)
+                header = rf.decode(folder.read(name))
+                self.assertEqual((header["finished"], header["score_line"]), (True, game.stdout))
+                run = verify(folder, name)
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, game.stdout, ""))
 
     def test_a_killed_recording_leaves_the_file_before_it_whole(self):
         before = self.folder.write("game.pgr", b"the file before")
