@@ -74,7 +74,7 @@ void main(machine::Pc& pc, machine::InputStream& textfil, machine::InputStream& 
 
     fadeoutdos(pc);
     pc.randomize();
-    laddapcx(pc, textfil, "tovkel01.dat");
+    laddapcx(pc, textfil, machine::picture_file);
     s.vga = pc.frame_buffer();
     for (int k = 0; k < 8; k++)
         hamtablock(s.vga, k, s.bild);

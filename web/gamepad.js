@@ -1,7 +1,7 @@
 // Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
 // shoulder is one press of the left turn key, the d-pad's right or the right
-// shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
-// and plays again. Read at each animation frame (none while the tab is hidden)
+// shoulder one of the right turn key, Back/Select is Esc, Start or A starts
+// and plays again, and Y watches a loaded replay. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, only the start and play-again screens listen for
 // one: a browser reads its pads itself (a few points of CPU) for as long as a
@@ -12,7 +12,7 @@
 'use strict';
 /* exported GamepadInput */
 
-const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
+const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0], watch: [3]};
 
 class GamepadInput {
   constructor(page) {
@@ -61,10 +61,10 @@ class GamepadInput {
   }
 
   pressed(action) {
-    if (action === 'start') {
+    if (action === 'start' || action === 'watch') {  // Y watches the loaded replay, if any
       if (this.page.start) {
         this.page.focus.take();
-        this.page.start();
+        this.page.start(action === 'watch' ? {type: 'watch'} : undefined);
       }
     } else {
       this.page.press(action);

@@ -112,7 +112,7 @@ class Verify(unittest.TestCase):
         good = self.replay()
         flipped = bytearray(good)
         flipped[12] ^= 0x01  # in the seed: only the checksum can tell
-        # a replay growing past the reader's cap: a key every frame for 2^24 frames
+        # a key every frame for 2^24 frames: more answers than a recorder ever writes
         endless_keys = rf.encode(seed=1, frames=1 << 24, picture=self.data["tovkel01.dat"],
                                  level=self.data["tovkel02.dat"],
                                  entries=(1 << 24, b"\x02\x71" * (9 << 19)))
@@ -124,7 +124,9 @@ class Verify(unittest.TestCase):
             ("a byte more", good + b"\0", None, "corrupt replay file (bytes after its end)"),
             ("a data file, not a replay", self.data["tovkel02.dat"], None, "not a replay file"),
             ("a newer version", self.replay(version=2), None, "replay format version 2; this pengorm reads version 1"),
-            ("over the cap", endless_keys, None, "replay file over 8 MiB"),
+            ("more answers than a recorder writes", endless_keys, None,
+             "corrupt replay file (the count of answers out of range)"),
+            ("over the cap", good + bytes(7 << 20), None, "replay file over 7 MiB"),
             ("other data", good, {"tovkel02.dat": h.level([(5, 5)])}, "played on other data: %s/tovkel02.dat (SHA-256 "),
             ("unfinished", self.replay(finished=False, frames=3, score_line=b"", picture=h.Board().pcx()),
              {"tovkel01.dat": h.Board().pcx()},
