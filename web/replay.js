@@ -62,7 +62,15 @@ class Replays {
       if (e.dataTransfer.files.length) this.openFile(e.dataTransfer.files[0]);
     });
     const linked = /^#replay=(.*)$/.exec(location.hash);
-    if (linked) this.load(fromBase64Url(decodeURIComponent(linked[1])), 'from the link');
+    if (linked) {
+      let text = linked[1];
+      try {
+        text = decodeURIComponent(text);
+      } catch (e) {
+        // a stray % is garbage like any other: handed over as it stands
+      }
+      this.load(fromBase64Url(text), 'from the link');
+    }
   }
 
   element(parent, tag, id, text) {
@@ -136,7 +144,7 @@ class Replays {
   startText(again) {
     this.check();  // a replay opened before the module ran
     if (!this.loaded) return null;
-    return 'replay loaded (' + this.loaded.name + '): Watch or R to watch it; click or another key to ' +
+    return 'replay loaded (' + this.loaded.name + '): press R to watch it; click or another key to ' +
            (again ? 'play again' : 'play');
   }
 

@@ -147,13 +147,70 @@ class ReplaysInThePage(b.BrowserTest):
         self.assertFalse(verdicts[1]["ok"])
         self.assertRegex(verdicts[1]["text"], r"^stopped by Esc at frame \d+$")
 
-    def test_a_replay_of_other_data_is_refused_and_no_game_starts(self):
+    def test_a_replay_the_page_cannot_read_is_refused_in_one_line_and_the_next_key_plays(self):
+        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=self.files["tovkel01.dat"],
+                         level=self.files["tovkel02.dat"])
+        link = base64.urlsafe_b64encode(good).decode().rstrip("=")
+        changed = link[:16] + ("A" if link[16] != "A" else "B") + link[17:]  # in the seed: only the checksum tells
         other = rf.encode(seed=1, frames=1, picture=b"another", level=b"board")
-        self.open("#replay=" + base64.urlsafe_b64encode(other).decode().rstrip("="))
-        self.browser.key(*R)
-        self.assertIn("replay: played on other data: /data/tovkel01.dat", self.browser.wait_for_console("replay: ", 10))
+        folder = Folder({"oversized.pgr": good + bytes(8 << 20), "icon-32.png": open(
+            os.path.join(self.site.dir, "icon-32.png"), "rb").read()})
+        self.addCleanup(folder.close)
+        cases = [
+            ("a cut link", "#replay=" + link[:len(link) // 2 + 1], None, "truncated replay file (it ends after "),
+            ("characters changed", "#replay=" + changed, None, "corrupt replay file (its checksum does not match)"),
+            ("a garbage hash", "#replay=not*a%replay", None, "not a replay file"),
+            ("a picked file that is no replay", "", "icon-32.png", "not a replay file"),
+            ("a replay of other data", "#replay=" + base64.urlsafe_b64encode(other).decode().rstrip("="), None,
+             "played on other data: /data/tovkel01.dat"),
+            ("an oversized one", "", "oversized.pgr", "replay file over 7 MiB"),
+        ]
+        for name, fragment, picked, says in cases:
+            with self.subTest(name):
+                self.open(fragment)
+                if picked:
+                    document = self.browser.call("DOM.getDocument")
+                    node = self.browser.call("DOM.querySelector", nodeId=document["root"]["nodeId"],
+                                             selector="#replay-file")
+                    self.browser.call("DOM.setFileInputFiles", files=[folder.path(picked)], nodeId=node["nodeId"])
+                    self.browser.evaluate("""new Promise((r) => { const look = () =>
+                        document.getElementById('replay-refusal').hidden ? setTimeout(look, 10) : r(); look(); })""")
+                shown = self.browser.evaluate("""(() => { const e = document.getElementById('replay-refusal');
+                    return e.hidden ? null : e.textContent; })()""")
+                self.assertIsNotNone(shown, "no refusal shown")
+                self.assertIn(says, shown)
+                self.assertEqual(shown.count("\n"), 0)
+                self.assertIsNone(self.browser.evaluate("Module.page.replays.loaded"))
+                self.assertTrue(self.browser.evaluate("document.getElementById('watch').hidden"))
+                self.assertEqual(self.overlay(), "click or press a key to play")
+                # the next key plays a game of its own, to its score line
+                self.browser.key(*R)
+                self.assertEqual(self.browser.evaluate("snake.when('playing')"), "playing")
+                self.browser.evaluate("snake.whenFrames(3)")
+                self.browser.key(*b.KEYS["esc"])
+                self.assertTrue(self.browser.wait_for_console(SCORE, 15).startswith(SCORE))
+                self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
+                self.assertEqual(self.browser.evaluate("Module.page.replays.verdicts"), [])
+                self.assertEqual(self.browser.errors(), [])
+
+    def test_the_watch_button_and_a_pads_y_watch_the_loaded_replay(self):
+        deadly = desktop.quick_board()
+        self.site.close()
+        self.site = b.Site(deadly)
+        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=deadly["tovkel01.dat"],
+                         level=deadly["tovkel02.dat"])
+        self.open("#replay=" + base64.urlsafe_b64encode(good).decode().rstrip("="))
+        self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
+        self.browser.evaluate("document.getElementById('watch').click()")
+        self.assertEqual(self.browser.wait_for_console("replay: ", 30),
+                         "replay: the replay played to its end: Your Score: 0")
+        # on the play-again screen, a pad's Y (button 3 of the standard mapping)
         self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
-        self.assertEqual(self.browser.evaluate("snake.framesSeen.length"), 0)
+        self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
+        self.browser.evaluate("new GamepadInput(Module.page).pressed('watch')")  # as a poll finds Y pressed
+        self.browser.evaluate("snake.when('playing')")
+        verdicts = self.browser.evaluate("snake.when('over').then(() => Module.page.replays.verdicts)")
+        self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: Your Score: 0"] * 2)
 
 
 if __name__ == "__main__":
