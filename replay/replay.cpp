@@ -413,7 +413,7 @@ void Player::status(unsigned char value)
                        "the game went on past the replay's end at frame " + std::to_string(replay_.frames)));
         else
             leave(Stop(Stop::Why::recording_ended, replay_.frames,
-                       "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames)));
+                       unfinished_line(replay_.frames)));
         return;
     }
     check_not_skipped();
@@ -457,7 +457,7 @@ std::optional<std::string> Player::check_end(const std::string& printed) const
         return left_->what();
     const std::string at_frame = "the game ended at frame " + std::to_string(counter_.frame());
     if (!replay_.finished && counter_.frame() == replay_.frames)  // stopped in its end sequence
-        return "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames);
+        return unfinished_line(replay_.frames);
     if (!replay_.finished)
         return at_frame + ", before the unfinished replay's stop at frame " + std::to_string(replay_.frames);
     if (counter_.frame() != replay_.frames)
@@ -474,6 +474,11 @@ std::optional<std::string> Player::check_end(const std::string& printed) const
                line(replay_.score_line);
     }
     return std::nullopt;
+}
+
+std::string unfinished_line(long frames)
+{
+    return "the replay is unfinished: its game was stopped at frame " + std::to_string(frames);
 }
 
 std::optional<Digest> file_sha256(const std::string& path)

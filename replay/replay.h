@@ -184,6 +184,10 @@ private:
     std::optional<Stop> left_;  // end_game: why the game left, and Esc is answered
 };
 
+// What a replay stopped before its game's end says when played: the line of
+// the player's stop, and of a page that will not offer it.
+std::string unfinished_line(long frames);
+
 // The SHA-256 of a file read whole as a stream, or nothing if it cannot be opened.
 std::optional<Digest> file_sha256(const std::string& path);
 

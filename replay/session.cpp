@@ -45,6 +45,13 @@ std::optional<std::string> Session::check_data(const std::string& dir) const
     return loaded_ ? data_mismatch(*loaded_, dir) : std::nullopt;
 }
 
+std::optional<std::string> Session::check_finished() const
+{
+    if (loaded_ && !loaded_->finished)
+        return unfinished_line(loaded_->frames);
+    return std::nullopt;
+}
+
 std::optional<std::string> Session::record_data(const std::string& dir, bool embed)
 {
     for (std::size_t i = 0; i < 2; ++i) {

@@ -32,6 +32,9 @@ public:
     // SHA-256 and, with embed, their bytes. Why they cannot be, or nothing.
     std::optional<std::string> record_data(const std::string& dir, bool embed);
 
+    // Why the loaded replay is not worth offering to watch: it was stopped before its end.
+    std::optional<std::string> check_finished() const;
+
     bool watching() const { return loaded_.has_value(); }
     bool embedded() const { return loaded_ && loaded_->embedded(); }
 

@@ -58,7 +58,9 @@ std::string without_line_end(std::string s)
 extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_check()
 {
     replay::Session session;
-    const auto why = load_watched(session);
+    auto why = load_watched(session);
+    if (!why)
+        why = session.check_finished();  // it would only play to where its game was stopped
     page_replay_checked(why ? why->c_str() : nullptr);
 }
 

@@ -164,6 +164,12 @@ class ReplaysInThePage(b.BrowserTest):
             ("a replay of other data", "#replay=" + base64.urlsafe_b64encode(other).decode().rstrip("="), None,
              "played on other data: /data/tovkel01.dat"),
             ("an oversized one", "", "oversized.pgr", "replay file over 7 MiB"),
+            ("another version", "#replay=" + base64.urlsafe_b64encode(rf.encode(
+                seed=1, frames=1, version=2, picture=self.files["tovkel01.dat"], level=self.files["tovkel02.dat"])
+            ).decode().rstrip("="), None, "replay format version 2; this pengorm reads version 1"),
+            ("an unfinished one", "#replay=" + base64.urlsafe_b64encode(rf.encode(
+                seed=1, frames=3, finished=False, picture=self.files["tovkel01.dat"], level=self.files["tovkel02.dat"])
+            ).decode().rstrip("="), None, "the replay is unfinished: its game was stopped at frame 3"),
         ]
         for name, fragment, picked, says in cases:
             with self.subTest(name):
