@@ -199,24 +199,35 @@ class ReplaysInThePage(b.BrowserTest):
                 self.assertEqual(self.browser.evaluate("Module.page.replays.verdicts"), [])
                 self.assertEqual(self.browser.errors(), [])
 
-    def test_the_watch_button_and_a_pads_y_watch_the_loaded_replay(self):
+    def test_the_watch_button_by_click_or_tap_and_a_pads_y_watch_the_loaded_replay(self):
         deadly = desktop.quick_board()
         self.site.close()
         self.site = b.Site(deadly)
         good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=deadly["tovkel01.dat"],
                          level=deadly["tovkel02.dat"])
         self.open("#replay=" + base64.urlsafe_b64encode(good).decode().rstrip("="))
-        self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
-        self.browser.evaluate("document.getElementById('watch').click()")
-        self.assertEqual(self.browser.wait_for_console("replay: ", 30),
-                         "replay: the replay played to its end: Your Score: 0")
-        # on the play-again screen, a pad's Y (button 3 of the standard mapping)
-        self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
-        self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
-        self.browser.evaluate("new GamepadInput(Module.page).pressed('watch')")  # as a poll finds Y pressed
-        self.browser.evaluate("snake.when('playing')")
-        verdicts = self.browser.evaluate("snake.when('over').then(() => Module.page.replays.verdicts)")
-        self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: Your Score: 0"] * 2)
+        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.addCleanup(self.browser.call, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+        def tap():
+            r = self.browser.evaluate("(() => { const r = document.getElementById('watch').getBoundingClientRect();"
+                                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=r[0], y=r[1])])
+            self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+        ways = [
+            ("a click", lambda: self.browser.evaluate("document.getElementById('watch').click()")),
+            ("a tap", tap),
+            ("a pad's Y", lambda: self.browser.evaluate("new GamepadInput(Module.page).pressed('watch')")),
+        ]
+        for n, (name, way) in enumerate(ways, 1):
+            with self.subTest(name):
+                self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
+                way()
+                verdicts = self.browser.evaluate("""new Promise((r) => { const look = () =>
+                    Module.page.replays.verdicts.length >= %d && document.body.dataset.state === 'over'
+                      ? r(Module.page.replays.verdicts) : setTimeout(look, 10); look(); })""" % n, timeout=60)
+                self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: Your Score: 0"] * n)
 
 
 if __name__ == "__main__":
