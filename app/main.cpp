@@ -160,7 +160,8 @@ int main(int argc, char** argv)
     int status = 0;
     bool ended = false;  // the game reached its end: its replay is finished, whatever comes after
     try {
-        game::run(session.start(*pc));
+        machine::Pc& played = recording || replaying ? session.start(*pc) : static_cast<machine::Pc&>(*pc);
+        game::run(played);
         ended = true;
         if (recording && !write_replay(parsed, session, true))
             status = 1;

@@ -206,6 +206,8 @@ Replay read(Reader& in)
             r.answers.push_back({frame, 1, Answer::Call::getch, in.byte()});
         }
         const std::size_t n = r.answers.size();
+        if (n > max_answers)
+            in.corrupt("more answers than a recorder writes");
         const std::size_t fresh = head_number & single_bit ? 1 : 2;
         if (n > fresh && !before(r.answers[n - fresh - 1], r.answers[n - fresh]))
             in.corrupt("answers out of order");

@@ -75,8 +75,10 @@ std::optional<std::string> Session::record_data(const std::string& dir, bool emb
 ReplayPc& Session::start(machine::Pc& inner, Player::OnLeave on_leave)
 {
     if (loaded_) {
-        data_ = loaded_->data;  // a watched game's replay names the data it was played on
-        return pc_.emplace(inner, *loaded_, on_leave);
+        // The player keeps the replay (one copy of it: the page's heap is small).
+        Replay r = std::move(*loaded_);
+        loaded_.reset();
+        return pc_.emplace(inner, std::move(r), on_leave);
     }
     return pc_.emplace(inner);
 }
@@ -84,7 +86,8 @@ ReplayPc& Session::start(machine::Pc& inner, Player::OnLeave on_leave)
 std::vector<std::uint8_t> Session::made(bool finished) const
 {
     Replay r = pc_->recorder().result(finished);
-    r.data = data_;
+    // a watched game's replay names the data it was played on
+    r.data = pc_->player() ? pc_->player()->replay().data : data_;
     return encode(r);
 }
 

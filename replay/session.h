@@ -35,8 +35,8 @@ public:
     // Why the loaded replay is not worth offering to watch: it was stopped before its end.
     std::optional<std::string> check_finished() const;
 
-    bool watching() const { return loaded_.has_value(); }
-    bool embedded() const { return loaded_ && loaded_->embedded(); }
+    bool watching() const { return loaded_ || (pc_ && pc_->player()); }
+    bool embedded() const { return loaded_ && loaded_->embedded(); }  // before start
 
     // The PC the game is to run on: `inner`, with the loaded replay played on it
     // (on_leave: how the player ends a game that leaves it), or recorded. Once.
@@ -50,7 +50,7 @@ public:
     std::optional<std::string> verdict() const;
 
 private:
-    std::optional<Replay> loaded_;
+    std::optional<Replay> loaded_;  // until start hands it to the player
     std::array<DataFileRecord, 2> data_{};
     std::optional<ReplayPc> pc_;
 };

@@ -29,17 +29,27 @@ namespace {
 constexpr const char* data_dir = "/data";            // the files beside the page
 constexpr const char* watch_file = "/replay/watch";  // where the page puts a replay to watch
 
+// A file of the module's file system as a stream. No iostreams or
+// std::filesystem here: they would triple the module.
+class PageFile final : public machine::DataFile {
+public:
+    explicit PageFile(std::FILE* file) : file_(file) {}
+    ~PageFile() override { std::fclose(file_); }
+    std::size_t read(unsigned char* buffer, std::size_t size) override { return std::fread(buffer, 1, size, file_); }
+
+private:
+    std::FILE* file_;
+};
+
 // The replay the page put to watch, read into the session: why it cannot be
-// watched, or nothing. No iostreams or std::filesystem here: they would triple the module.
+// watched, or nothing.
 std::optional<std::string> load_watched(replay::Session& session)
 {
     std::FILE* file = std::fopen(watch_file, "rb");
     if (!file)
         return "the page holds no replay";  // the page asked before it put one there
-    std::vector<std::uint8_t> bytes(replay::max_file_bytes + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    if (auto why = session.load(bytes))
+    PageFile in(file);
+    if (auto why = session.load(in))
         return why;
     return session.check_data(data_dir);
 }

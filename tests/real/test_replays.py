@@ -14,6 +14,7 @@ import harness as h
 from harness import replay_file as rf
 
 SCORE = "Your Score: "
+MAX_ANSWERS = (4 << 20) // 12 + (1 << 16)  # what a recorder writes at most: to its cap, then a frame's calls
 ESC, Q, ARING = 27, 113, 134
 
 
@@ -126,6 +127,10 @@ class Verify(unittest.TestCase):
             ("a newer version", self.replay(version=2), None, "replay format version 2; this pengorm reads version 1"),
             ("more answers than a recorder writes", endless_keys, None,
              "corrupt replay file (the count of answers out of range)"),
+            ("more answers than a recorder writes, in keys", rf.encode(
+                seed=1, frames=MAX_ANSWERS, picture=self.data["tovkel01.dat"], level=self.data["tovkel02.dat"],
+                entries=(MAX_ANSWERS, b"\x02\x71" * MAX_ANSWERS)), None,
+             "corrupt replay file (more answers than a recorder writes)"),
             ("over the cap", good + bytes(7 << 20), None, "replay file over 7 MiB"),
             ("other data", good, {"tovkel02.dat": h.level([(5, 5)])}, "played on other data: %s/tovkel02.dat (SHA-256 "),
             ("unfinished", self.replay(finished=False, frames=3, score_line=b"", picture=h.Board().pcx()),

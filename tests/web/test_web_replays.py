@@ -171,6 +171,12 @@ class ReplaysInThePage(b.BrowserTest):
                 seed=1, frames=3, finished=False, picture=self.files["tovkel01.dat"], level=self.files["tovkel02.dat"])
             ).decode().rstrip("="), None, "the replay is unfinished: its game was stopped at frame 3"),
         ]
+        # the most answers a recorder writes: read, and offered, with the page's heap as it is
+        most = rf.encode(seed=7, frames=desktop.MAX_ANSWERS // 2, picture=self.files["tovkel01.dat"],
+                         level=self.files["tovkel02.dat"],
+                         entries=(desktop.MAX_ANSWERS // 2, b"\x02\x71" * (desktop.MAX_ANSWERS // 2)))
+        folder.write("most.pgr", most)
+        cases.append(("the most a recorder writes", "", "most.pgr", None))
         for name, fragment, picked, says in cases:
             with self.subTest(name):
                 self.open(fragment)
@@ -180,7 +186,13 @@ class ReplaysInThePage(b.BrowserTest):
                                              selector="#replay-file")
                     self.browser.call("DOM.setFileInputFiles", files=[folder.path(picked)], nodeId=node["nodeId"])
                     self.browser.evaluate("""new Promise((r) => { const look = () =>
-                        document.getElementById('replay-refusal').hidden ? setTimeout(look, 10) : r(); look(); })""")
+                        document.getElementById('replay-refusal').hidden && !Module.page.replays.loaded
+                          ? setTimeout(look, 10) : r(); look(); })""")
+                if says is None:
+                    self.assertEqual(self.browser.evaluate("Module.page.replays.loaded.name"), picked)
+                    self.assertTrue(self.browser.evaluate("document.getElementById('replay-refusal').hidden"))
+                    self.assertEqual(self.browser.errors(), [])
+                    continue
                 shown = self.browser.evaluate("""(() => { const e = document.getElementById('replay-refusal');
                     return e.hidden ? null : e.textContent; })()""")
                 self.assertIsNotNone(shown, "no refusal shown")
