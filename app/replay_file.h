@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 #include "replay/session.h"
 
 namespace app {

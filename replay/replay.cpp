@@ -61,8 +61,8 @@ public:
             next_ = 0;
             end_ = in_.read(buffer_, sizeof buffer_);
             if (end_ == 0) {
-                fail(ReadError::Kind::truncated, "truncated replay file (it ends after " + std::to_string(total_) +
-                                                     " bytes)");
+                fail(ReadError::Kind::truncated,
+                     "truncated replay file (it ends after " + std::to_string(total_) + " bytes)");
                 return 0;
             }
         }
@@ -414,8 +414,7 @@ void Player::status(unsigned char value)
             leave(Stop(Stop::Why::past_end, replay_.frames,
                        "the game went on past the replay's end at frame " + std::to_string(replay_.frames)));
         else
-            leave(Stop(Stop::Why::recording_ended, replay_.frames,
-                       unfinished_line(replay_.frames)));
+            leave(Stop(Stop::Why::recording_ended, replay_.frames, unfinished_line(replay_.frames)));
         return;
     }
     check_not_skipped();
@@ -510,8 +509,8 @@ std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir
         if (!digest)
             return "cannot read " + path;
         if (*digest != r.data[i].sha256)
-            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) +
-                   "...) is not the replay's " + machine::data_files[i] + " (" + short_hex(r.data[i].sha256) + "...)";
+            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) + "...) is not the replay's " +
+                   machine::data_files[i] + " (" + short_hex(r.data[i].sha256) + "...)";
     }
     return std::nullopt;
 }

@@ -53,8 +53,8 @@ struct DataFileRecord {
 struct Replay {
     bool finished = false;  // the game reached its end; else it was stopped at `frames`
     std::uint32_t seed = 0;
-    long frames = 0;         // retrace starts the game saw in all
-    std::string score_line;  // what the game printed (empty when unfinished)
+    long frames = 0;                       // retrace starts the game saw in all
+    std::string score_line;                // what the game printed (empty when unfinished)
     std::array<DataFileRecord, 2> data{};  // machine::data_files: the picture, the level
     std::vector<Answer> answers;           // in the order the game got them
     bool operator==(const Replay&) const = default;
@@ -108,7 +108,7 @@ private:
     int ordinal_ = 0;
 };
 
-// What a PC tells as the game's input passes: the seed randomize used, every
+// What the replay's PC tells as the game's input passes: the seed randomize used, every
 // read of 3DAh, every kbhit and getch answer, the text the game printed.
 class Recorder {
 public:
@@ -133,7 +133,8 @@ private:
     bool stopped_ = false;
 };
 
-// Why a played-back game stopped before its own end.
+// Why a played-back game stopped before its own end (by_esc: the keyboard's
+// Esc, which the replay's PC finds while it plays).
 class Stop : public std::runtime_error {
 public:
     enum class Why { recording_ended, past_end, diverged, by_esc };

@@ -35,10 +35,7 @@ std::optional<std::string> loaded(ReadResult read, std::optional<Replay>& into)
 
 std::optional<std::string> Session::load(machine::DataFile& in) { return loaded(decode(in), loaded_); }
 
-std::optional<std::string> Session::load(std::span<const std::uint8_t> bytes)
-{
-    return loaded(decode(bytes), loaded_);
-}
+std::optional<std::string> Session::load(std::span<const std::uint8_t> bytes) { return loaded(decode(bytes), loaded_); }
 
 std::optional<std::string> Session::check_data(const std::string& dir) const
 {

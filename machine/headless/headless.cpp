@@ -96,10 +96,7 @@ int HeadlessPc::kbhit()
     return buffer_.waiting() ? -1 : 0;
 }
 
-int HeadlessPc::getch()
-{
-    return typed_code();
-}
+int HeadlessPc::getch() { return typed_code(); }
 
 int HeadlessPc::typed_code()
 {
