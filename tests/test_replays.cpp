@@ -340,6 +340,52 @@ TEST(Player, StopsAGameThatLeavesItsReplay)
     }
 }
 
+// While a replay plays, the keyboard under it is drained: Esc stops the replay
+// (or, on a PC that cannot unwind, ends the game), and every other keystroke is
+// thrown away, an extended key whose scan code is 27 among them.
+TEST(ReplayPc, OnlyTheKeyboardsEscStopsAPlayingReplay)
+{
+    HeadlessPc pc(5);
+    replay::ReplayPc recording(pc);
+    const Played original = play(pc, recording, true);
+    const replay::Replay made = recording.recorder().result(true);
+    ASSERT_GT(made.frames, 10);
+    const struct {
+        const char* name;
+        machine::Keystroke key;
+        bool stops;
+    } cases[] = {
+        {"Esc", machine::keys::esc, true},
+        {"Alt+] (0, then its scan code 27)", {0, 0x1B}, false},
+        {"q", machine::keys::q, false},
+    };
+    for (const auto& c : cases) {
+        HeadlessPc under(9);
+        replay::ReplayPc playing(under, made, replay::Player::OnLeave::stop);
+        try {
+            const Played p = play(under, playing, false, {{5, c.key}});
+            EXPECT_FALSE(c.stops) << c.name << ": played to its end";
+            EXPECT_EQ(p.chain, original.chain) << c.name;
+            EXPECT_EQ(playing.player()->check_end(p.console), std::nullopt) << c.name;
+        } catch (const replay::Stop& stop) {
+            EXPECT_TRUE(c.stops) << c.name << ": " << stop.what();
+            EXPECT_EQ(stop.why(), replay::Stop::Why::by_esc) << c.name;
+            EXPECT_EQ(std::string(stop.what()), "stopped by Esc at frame " + std::to_string(stop.frame()));
+            EXPECT_GE(stop.frame(), 4);
+            EXPECT_LT(stop.frame(), made.frames);
+        }
+        HeadlessPc once_more(9);
+        replay::ReplayPc ending(once_more, made, replay::Player::OnLeave::end_game);
+        const Played p = play(once_more, ending, false, {{5, c.key}});
+        EXPECT_TRUE(p.console.starts_with("Your Score: ")) << c.name;
+        const auto why = ending.player()->check_end(p.console);
+        EXPECT_EQ(why.has_value(), c.stops) << c.name;
+        if (why) {
+            EXPECT_TRUE(why->starts_with("stopped by Esc at frame ")) << c.name << ": " << *why;
+        }
+    }
+}
+
 TEST(Recorder, AGameClosedMidwayReplaysToItsStop)
 {
     HeadlessPc pc(7);
