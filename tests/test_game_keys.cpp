@@ -17,7 +17,7 @@ std::set<Cell> head(const Game& g, int frame) { return fixture::cells_of(g.frame
 TEST(GameKeys, EscTypedDuringStartUpEndsTheGameAfterTheFirstFrame)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.pc.type(keys::esc);
     g.run();
 
@@ -30,12 +30,12 @@ TEST(GameKeys, EscTypedDuringStartUpEndsTheGameAfterTheFirstFrame)
 TEST(GameKeys, TheFrameInWhichEscIsTakenRunsToItsEndAndItsMoneyCounts)
 {
     Game g;
-    g.random = fixture::quiet(24, 104).still(2).cell(200, 160);
+    g.random_script = fixture::quiet(24, 104).still(2).cell(200, 160);
     g.press(2, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.pc.console_text(), "Your Score: 1\n");
     EXPECT_EQ(fixture::cell_colour(g.frame(2), 200, 160), colour::money[1]);
 }
@@ -63,7 +63,7 @@ TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)
     };
     for (const auto& c : cases) {
         Game g;
-        g.random = fixture::quiet(200, 160).still(4);
+        g.random_script = fixture::quiet(200, 160).still(4);
         g.press(2, c.key);
         g.press(4, keys::esc);
         g.run();
@@ -77,7 +77,7 @@ TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)
 TEST(GameKeys, KeysTypedAheadAreTakenOnePerFrameInTheOrderTyped)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(5);
+    g.random_script = fixture::quiet(200, 160).still(5);
     for (auto key : {keys::q, keys::aring, keys::aring, keys::q, keys::esc})
         g.pc.type(key);
     g.run();

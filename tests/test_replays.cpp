@@ -217,7 +217,7 @@ Played play(std::uint32_t seed, bool greedy, const std::map<long, machine::Keyst
         if (greedy)
             bot.look(m);
         if (auto k = keys.find(m.retraces_seen() + 1); k != keys.end())
-            pc.type_at(m.now_ns(), k->second);
+            pc.type_at(m.virtual_ns(), k->second);
     });
     game::run(pc);
     out.console = pc.console_text();

@@ -94,7 +94,7 @@ bool steers(Keystroke k)
 
 }  // namespace
 
-std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
+std::int64_t page_clock_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
@@ -129,7 +129,7 @@ void WebPc::press(KeyUsage key)
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
 
-std::int64_t WebPc::now_ns() { return web::now_ns(); }
+std::int64_t WebPc::now_ns() { return page_clock_ns(); }
 
 void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {

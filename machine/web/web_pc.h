@@ -18,7 +18,7 @@ class WebAudio;
 // Nanoseconds on the page's clock: performance.now() less the time the tab was
 // hidden. The page holds every wake while hidden, so the PC stops the instant it
 // is hidden and goes on, seen again, as if no time had passed.
-std::int64_t now_ns();
+std::int64_t page_clock_ns();
 
 class WebPc final : public RealtimePc, private Host {
 public:
