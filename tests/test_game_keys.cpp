@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "game/keys.h"
 
 namespace {
 
@@ -72,6 +73,24 @@ TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)
         EXPECT_EQ(head(g, 2), (std::set<Cell>{c.frame2})) << c.name;
         EXPECT_EQ(head(g, 3), (std::set<Cell>{c.frame3})) << c.name;
     }
+}
+
+// The rule the web PC is handed (which keys the page must keep from the
+// browser) says of every code just what the game does with it.
+TEST(GameKeys, TheCodesSaidToSteerAreExactlyThoseThatTurnOrEndTheGame)
+{
+    int steering = 0;
+    for (int code = 1; code < 256; ++code) {
+        Game g;
+        g.random_script = fixture::quiet(200, 160).still(3);
+        g.press(2, Keystroke{static_cast<unsigned char>(code), 0});
+        g.press(3, keys::esc);
+        g.run();
+        const bool acted = g.frame_count() == 2 || head(g, 2) != std::set<Cell>{{24, 104}};
+        EXPECT_EQ(game::steers(code), acted) << "code " << code;
+        steering += acted;
+    }
+    EXPECT_EQ(steering, 3);
 }
 
 TEST(GameKeys, KeysTypedAheadAreTakenOnePerFrameInTheOrderTyped)

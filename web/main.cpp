@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/keys.h"
 #include "machine/common/data_file.h"
 #include "machine/common/replay.h"
 #include "machine/web/web_pc.h"
@@ -82,7 +83,7 @@ int main()
             player.emplace(*watched, replay::Player::OnLeave::end_game);
         replay::Recorder recorder;
         {
-            machine::web::WebPc pc({"C:\\>pengorm", embedded ? embedded_dir : data_dir});
+            machine::web::WebPc pc({"C:\\>pengorm", embedded ? embedded_dir : data_dir, game::steers});
             pc.replay_through({player ? &*player : nullptr, &recorder});
             game::run(pc);
         }

@@ -84,20 +84,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self)
     return EM_FALSE;
 }
 
-// The game's codes that steer: q, å (134), Esc, and the extended keys whose scan
-// codes the game reads as q and å one frame later (Alt+F10, F12).
-bool steers(Keystroke k)
-{
-    auto game_code = [](int c) { return c == 'q' || c == 134 || c == 27; };
-    return k.ascii != 0 ? game_code(k.ascii) : (k.scan == 113 || k.scan == 134);
-}
-
 }  // namespace
 
 std::int64_t page_clock_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
+      steers_(options.steers),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
@@ -120,7 +113,9 @@ WebPc::~WebPc()
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
     auto stroke = RealtimePc::key_down(key, mods, repeat);
-    return stroke && steers(*stroke);
+    // An extended key's getch is 0 and then its scan code, which the game reads
+    // as a code of its own (F12 as å, Alt+F10 as q).
+    return stroke && steers_ && steers_(stroke->ascii != 0 ? stroke->ascii : stroke->scan);
 }
 
 void WebPc::press(KeyUsage key)

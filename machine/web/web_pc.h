@@ -25,6 +25,7 @@ public:
     struct Options {
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
+        bool (*steers)(int code) = nullptr;  // the game's rule: whether a code from getch steers it
     };
 
     // The page starts its audio context at the player's gesture; the speaker
@@ -53,6 +54,7 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override {}
 
+    bool (*steers_)(int code);
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
     bool woken_ = false;
     WebAudio* audio();  // once the page's audio context runs, else none
