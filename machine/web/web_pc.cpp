@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "machine/common/changed_rows.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -138,7 +139,11 @@ void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 void WebPc::show(const Picture& picture)
 {
     draw(picture, rgba_bytes, rgba_.data(), picture.width());
-    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height());
+    changed_.assign(changed_.size(), false);
+    mark_changed_rows(picture, shown_, changed_);
+    shown_ = picture;
+    const auto [first, end] = marked_span(changed_);
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height(), first, end);
 }
 
 void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }

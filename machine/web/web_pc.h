@@ -56,6 +56,8 @@ private:
 
     bool (*steers_)(int code);
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
+    Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
+    std::vector<bool> changed_;
     bool woken_ = false;
     WebAudio* audio();  // once the page's audio context runs, else none
     std::unique_ptr<WebAudio> audio_;
