@@ -213,7 +213,7 @@ Played play(HeadlessPc& pc, machine::Pc& on, bool greedy, const std::map<long, m
         if (greedy)
             bot.look(m);
         if (auto k = keys.find(m.retraces_seen() + 1); k != keys.end())
-            pc.type_at(m.now_ns(), k->second);
+            pc.type_at(m.virtual_ns(), k->second);
     });
     game::run(on);
     out.console = pc.console_text();

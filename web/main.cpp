@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/keys.h"
 #include "machine/web/web_pc.h"
 #include "replay/session.h"
 
@@ -90,7 +91,7 @@ int main()
             page_replay_played(why->c_str(), 0);  // back to the screen, which says why
             continue;
         }
-        machine::web::WebPc pc({"C:\\>pengorm", data_dir});
+        machine::web::WebPc pc({"C:\\>pengorm", data_dir, game::steers});
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
         const auto bytes = session.made(true);
         page_replay_made(bytes.data(), static_cast<int>(bytes.size()));

@@ -174,14 +174,15 @@ class Page extends EventTarget {
   // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
   frameSeen(t, mode) { this.emit('frame', {t: t, mode: mode}); }
 
-  // A frame from the module, as it stands now; drawn at the next animation frame
-  // if it differs from the last one, only its rows that changed.
-  show(rgba, width, height) {
+  // A frame from the module, as it stands now, and its rows [first, end) that
+  // differ from the last one (the module finds them); drawn at the next
+  // animation frame, only those rows.
+  show(rgba, width, height, first, end) {
     let rows = [0, height];
     if (this.frame && this.frame.width === width && this.frame.height === height) {
-      rows = changedRows(this.frame.data, rgba, width * 4);
-      if (!rows)
+      if (first >= end)
         return;
+      rows = [first, end];
     } else {
       this.frame = new ImageData(width, height);
       this.dirty = null;
@@ -267,27 +268,6 @@ class Page extends EventTarget {
     this.setState('failed');
     console.error(message);
   }
-}
-
-// The rows [first, end) that differ between two frames of rows `stride` bytes
-// long, compared four bytes at a time where both are aligned; null if none do.
-function changedRows(a, b, stride) {
-  let step = 1;
-  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0 && stride % 4 === 0) {
-    a = new Uint32Array(a.buffer, a.byteOffset, a.length / 4);
-    b = new Uint32Array(b.buffer, b.byteOffset, b.length / 4);
-    step = 4;
-  }
-  const n = a.length, row = stride / step;
-  let i = 0;
-  while (i < n && a[i] === b[i])
-    ++i;
-  if (i === n)
-    return null;
-  let j = n - 1;
-  while (a[j] === b[j])
-    --j;
-  return [Math.floor(i / row), Math.floor(j / row) + 1];
 }
 
 // The module's glue declares it again with var, so it must be one too.

@@ -7,8 +7,8 @@ mergeInto(LibraryManager.library, {
   page_wait_for_player: function(again) {
     Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayer(again !== 0, wakeUp); });
   },
-  page_show: function(rgba, width, height) {
-    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  page_show: function(rgba, width, height, first, end) {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, end);
   },
   page_now: function() { return Module.page.clock.now(); },
   page_audio_ready: function() { return Module.page.speaker.ready ? 1 : 0; },

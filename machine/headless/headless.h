@@ -67,7 +67,7 @@ public:
 
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
-    std::int64_t now_ns() const { return now_; }
+    std::int64_t virtual_ns() const { return now_; }
     int mode() const { return picture_.mode; }
     const Dac& dac() const { return picture_.dac; }
     const TextScreen& text_screen() const { return picture_.text; }  // what write_text left on it

@@ -7,6 +7,7 @@
 #include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
 #include "machine/sdl/sdl_pc.h"
+#include "machine/sdl/video_setup.h"
 #include "machine/sdl/window.h"
 
 namespace machine::sdl {

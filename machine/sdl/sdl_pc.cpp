@@ -57,7 +57,6 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
     tighten_timer_slack();
     sem_init(&wake_, 0, 0);
-    halt_wake = &wake_;
     attach(*this);  // before the window, whose keys may come at once
     starting = true;
     if (const int signal = halt_signal.load(); signal != 0)
@@ -72,6 +71,12 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     audio_ = std::make_unique<Audio>(options.audio);
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.c_str(), "w");
+    // Named for the handler only now that nothing left can throw, so a failed
+    // start leaves it no semaphore to post to; a signal that came meanwhile was
+    // stored before the handler looked, and is posted for here.
+    halt_wake = &wake_;
+    if (halt_signal.load() != 0)
+        sem_post(&wake_);
 }
 
 SdlPc::~SdlPc()
@@ -93,7 +98,7 @@ SdlPc::~SdlPc()
 double SdlPc::audio_latency_ms() const { return audio_->open() ? audio_->latency_ms() : 0.0; }
 const std::string& SdlPc::renderer_name() const { return display_->renderer_name(); }
 
-std::int64_t SdlPc::now_ns() { return machine::now_ns(); }
+std::int64_t SdlPc::now_ns() { return machine::monotonic_ns(); }
 
 void SdlPc::sleep_until(std::int64_t deadline_ns, bool)
 {

@@ -15,9 +15,11 @@ double page_now();
 // it may wake a millisecond or so late.
 void page_sleep_until(double deadline_ms);
 
-// Hands over a frame of width x height pixels (RGBA bytes), to be drawn whole
-// at the next animation frame; the latest one wins.
-void page_show(const std::uint8_t* rgba, int width, int height);
+// Hands over a frame of width x height pixels (RGBA bytes), to be drawn at the
+// next animation frame; the latest one wins. Rows first to end - 1 are those
+// that differ from the frame handed over before (none when first == end; all
+// on a change of size).
+void page_show(const std::uint8_t* rgba, int width, int height, int first, int end);
 
 // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
 void page_frame_seen(double t_ms, int mode);

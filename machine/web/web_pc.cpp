@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "machine/common/changed_rows.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -84,20 +85,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self)
     return EM_FALSE;
 }
 
-// The game's codes that steer: q, å (134), Esc, and the extended keys whose scan
-// codes the game reads as q and å one frame later (Alt+F10, F12).
-bool steers(Keystroke k)
-{
-    auto game_code = [](int c) { return c == 'q' || c == 134 || c == 27; };
-    return k.ascii != 0 ? game_code(k.ascii) : (k.scan == 113 || k.scan == 134);
-}
-
 }  // namespace
 
-std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
+std::int64_t page_clock_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
+      steers_(options.steers),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
@@ -120,7 +114,9 @@ WebPc::~WebPc()
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
     auto stroke = RealtimePc::key_down(key, mods, repeat);
-    return stroke && steers(*stroke);
+    // An extended key's getch is 0 and then its scan code, which the game reads
+    // as a code of its own (F12 as å, Alt+F10 as q).
+    return stroke && steers_ && steers_(stroke->ascii != 0 ? stroke->ascii : stroke->scan);
 }
 
 void WebPc::press(KeyUsage key)
@@ -129,7 +125,7 @@ void WebPc::press(KeyUsage key)
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
 
-std::int64_t WebPc::now_ns() { return web::now_ns(); }
+std::int64_t WebPc::now_ns() { return page_clock_ns(); }
 
 void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
@@ -143,7 +139,11 @@ void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 void WebPc::show(const Picture& picture)
 {
     draw(picture, rgba_bytes, rgba_.data(), picture.width());
-    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height());
+    changed_.assign(changed_.size(), false);
+    mark_changed_rows(picture, shown_, changed_);
+    shown_ = picture;
+    const auto [first, end] = marked_span(changed_);
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height(), first, end);
 }
 
 void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }

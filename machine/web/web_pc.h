@@ -18,13 +18,14 @@ class WebAudio;
 // Nanoseconds on the page's clock: performance.now() less the time the tab was
 // hidden. The page holds every wake while hidden, so the PC stops the instant it
 // is hidden and goes on, seen again, as if no time had passed.
-std::int64_t now_ns();
+std::int64_t page_clock_ns();
 
 class WebPc final : public RealtimePc, private Host {
 public:
     struct Options {
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
+        bool (*steers)(int code) = nullptr;  // the game's rule: whether a code from getch steers it
     };
 
     // The page starts its audio context at the player's gesture; the speaker
@@ -53,7 +54,10 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override {}
 
+    bool (*steers_)(int code);
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
+    Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
+    std::vector<bool> changed_;
     bool woken_ = false;
     WebAudio* audio();  // once the page's audio context runs, else none
     std::unique_ptr<WebAudio> audio_;
