@@ -93,8 +93,7 @@ def check_speaker(test, samples, frame_s, frame_times_s):
     # the host's clock: a loaded host's late frames move it by milliseconds; a
     # four- or six-retrace frame moves it by a whole retrace. (Not on the
     # clicks: a sound card that a loaded host runs behind real time plays the
-    # same clicks closer together, 62 ms apart once, in a recording that is
-    # slower throughout. What follows is measured on the recording's own clock.)
+    # same clicks closer together, in a recording that is slower throughout. What follows is measured on the recording's own clock.)
     frames = sorted(frame_times_s)
     test.assertGreaterEqual(len(frames), 10, "frames logged")
     gaps = [b - a for a, b in zip(frames, frames[1:])]

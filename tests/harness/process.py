@@ -2,6 +2,7 @@
 given files and environment (LeakSanitizer on in a sanitized build), its
 frame log read, its end waited for by the end itself, and stopped."""
 import os
+import pwd
 import select
 import shutil
 import signal
@@ -50,15 +51,14 @@ def wait_for_exit(proc, timeout, since=None):
     return ended - start
 
 
-
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
 
 
-def with_leak_detection(env):
+def with_leak_detection(env, suppressions=LSAN_SUPPRESSIONS):
     """In a sanitized build LeakSanitizer is on: tests/lsan.supp names what SDL,
     D-Bus and Xlib keep until exit, and nothing of the game's own."""
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=1"
-    env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS
+    env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % suppressions
     return env
 
 
@@ -66,22 +66,52 @@ def snake_binary():
     return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
 
+class Failed(AssertionError):
+    """A case's own failure: what the game did was not what the case wants."""
+
+
+def captured(stream):
+    """A property of a Game: what it wrote to stream, as wait() kept it or, with an
+    output_dir, read from its file at any time."""
+    def get(self):
+        kept, path = getattr(self, "_" + stream, None), getattr(self, stream + "_path", None)
+        if kept is not None or path is None:
+            return kept
+        with open(path, errors="replace") as f:
+            return f.read()
+
+    def put(self, text):
+        setattr(self, "_" + stream, text)
+    return property(get, put)
+
+
 class Game:
-    """The built game started in a temporary directory holding the given files.
-    With log_frames, the game writes the time of each frame it shows (at the
-    retrace that ends it, CLOCK_MONOTONIC ns, as time.monotonic_ns) to a log."""
+    """The built game started in a directory holding the given files: a new
+    temporary one, removed on close, or cwd. With log_frames, the game writes
+    the time of each frame it shows (at the retrace that ends it,
+    CLOCK_MONOTONIC ns, as time.monotonic_ns) to a log. Its stdout and stderr
+    are pipes (proc.stdout, proc.stderr), or, with output_dir, files there that
+    self.stdout and self.stderr read at any time. What an environment or a
+    launcher may do to it: extra_env (a None value unsets the variable), a
+    prepare(dir) before it starts, descriptors closed in it, another user
+    (then its binary and the suppressions are copied into output_dir), a
+    session of its own, and in_child() run in it just before it starts."""
 
     def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False, binary=None,
-                 stdin=False):
-        self.dir = tempfile.mkdtemp(prefix="snake-real-")
+                 stdin=False, args=(), cwd=None, prepare=None, close=(), user=None, in_child=None,
+                 new_session=False, output_dir=None):
+        self.dir = cwd or tempfile.mkdtemp(prefix="snake-real-")
+        self.own_dir = cwd is None
         self.frame_log = os.path.join(self.dir, "frames.txt") if log_frames else None
-        for name, data in files.items():
+        for name, data in (files or {}).items():
             if name.endswith("/"):  # a directory where a file is looked for
                 os.mkdir(os.path.join(self.dir, name))
                 continue
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+        if prepare:
+            prepare(self.dir)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER")}
         if display:
             env["DISPLAY"] = display
         if audio_file:
@@ -89,19 +119,75 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = audio_file
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
-        with_leak_detection(env)
+        binary = os.path.abspath(binary or snake_binary())
+        account = pwd.getpwnam(user) if user else None
+        suppressions = LSAN_SUPPRESSIONS
+        if account:  # the build tree may lie where that user cannot go (CI clones as root)
+            binary = shutil.copy2(binary, output_dir)
+            suppressions = shutil.copy2(LSAN_SUPPRESSIONS, output_dir)
+        with_leak_detection(env, suppressions)
         if self.frame_log:
             env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}
+
+        def child():
+            if account:
+                os.setgroups([])
+                os.setgid(account.pw_gid)
+                os.setuid(account.pw_uid)
+            for fd in close:
+                os.close(fd)
+            if in_child:
+                in_child()
+
+        self.stdout_path = os.path.join(output_dir, "stdout") if output_dir else None
+        self.stderr_path = os.path.join(output_dir, "stderr") if output_dir else None
+        out = open(self.stdout_path, "wb") if output_dir else subprocess.PIPE
+        err = open(self.stderr_path, "wb") if output_dir else subprocess.PIPE
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(binary or snake_binary())], cwd=self.dir, env=env,
-                                     stdin=subprocess.PIPE if stdin else None,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.proc = subprocess.Popen([binary] + list(args), cwd=self.dir, env=env,
+                                         stdin=subprocess.PIPE if stdin else subprocess.DEVNULL if output_dir else None,
+                                         stdout=out, stderr=err, start_new_session=new_session,
+                                         preexec_fn=child if account or close or in_child else None)
+        finally:
+            if output_dir:
+                out.close()
+                err.close()
 
     def wait(self, timeout=30):
+        """The exit status; stdout and stderr read to their end."""
         out, err = self.proc.communicate(timeout=timeout)
-        self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+        if out is not None:
+            self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
         return self.proc.returncode
+
+    def exit_status(self, limit):
+        """The exit status, which must come within limit seconds of the start."""
+        try:
+            self.proc.wait(max(0.0, limit - (time.monotonic() - self.started)))
+        except subprocess.TimeoutExpired:
+            raise Failed("still running after %.0f s" % limit)
+        return self.proc.returncode
+
+    def ended_within(self, limit):
+        """The exit status, which must come within limit seconds from now."""
+        took = wait_for_exit(self.proc, limit)
+        if took is None:
+            raise Failed("still running %.1f s after it was asked to end" % limit)
+        return self.proc.returncode
+
+    stdout = captured("stdout")
+    stderr = captured("stderr")
+
+    def proc_field(self, table, field):
+        """A number from /proc/PID/TABLE: VmHWM (KiB) from status, rchar (bytes) from io."""
+        with open("/proc/%d/%s" % (self.proc.pid, table)) as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        raise Failed("no %s for the game" % field)
 
     def frames(self):
         """The times (ns) of the frames shown so far, from the frame log."""
@@ -132,7 +218,8 @@ class Game:
 
     def close(self):
         self.kill()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if getattr(self, "own_dir", True):  # a subclass may set up its own directory
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
         return self

@@ -10,22 +10,25 @@ import Xlib.error
 from Xlib import X, XK, display as xdisplay, protocol
 from Xlib.ext import xtest
 
-from harness.process import stop
+from harness.process import Failed, stop
 
 
-def viewable_windows(d, titled):
+def viewable_windows(d, titled, pid=None):
     """The viewable windows anywhere in the tree (a window manager reparents them) whose title
-    passes `titled`; windows that go while we look are left out."""
+    passes `titled` (and, given a pid, that process's by their _NET_WM_PID); windows that go
+    while we look are left out."""
     found, stack = [], list(d.screen().root.query_tree().children)
+    pid_atom = d.intern_atom("_NET_WM_PID") if pid is not None else None
     while stack:
         w = stack.pop()
         try:
             title = window_title(w)
             viewable = w.get_attributes().map_state == X.IsViewable
+            owner = w.get_full_property(pid_atom, X.AnyPropertyType) if pid_atom else None
             stack.extend(w.query_tree().children)
         except Exception:
             continue
-        if title is not None and titled(title) and viewable:
+        if title is not None and titled(title) and viewable and (pid is None or (owner and owner.value[0] == pid)):
             found.append(w)
     return found
 
@@ -74,19 +77,30 @@ class Screen:
                 stop(manager)
                 raise AssertionError("openbox framed no window in %.0f s (status %r)" % (timeout, status))
 
+    def windows(self, count=1, title="Snake", proc=None, timeout=15.0):
+        """The game's viewable windows (titles beginning with title; given proc, that
+        process's), once there are count of them."""
+        end = time.monotonic() + timeout
+        while True:
+            found = viewable_windows(self.d, lambda name: name.startswith(title), proc and proc.pid)
+            if len(found) >= count:
+                return found
+            if proc and proc.poll() is not None:
+                raise Failed("the game ended before its window showed")
+            if time.monotonic() > end:
+                raise Failed("%d window(s) titled %s did not appear within %.0f s" % (count, title, timeout))
+            time.sleep(0.005)
+
     def find_window(self, title="Snake", timeout=10.0, drawn=True):
         """The game's window once it is shown and (with drawn) something other
         than black is drawn in it: SDL may replace the first window it maps while
         it picks a renderer, and only the last one is ever drawn in."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            for w in self.d.screen().root.query_tree().children:
+            for w in viewable_windows(self.d, lambda name: name.startswith(title)):
                 try:
-                    wm = window_title(w)
-                    attrs = w.get_attributes()
-                    if wm and wm.startswith(title) and attrs.map_state == X.IsViewable:
-                        if not drawn or self._drawn(w):
-                            return w
+                    if not drawn or self._drawn(w):
+                        return w
                 except Exception:
                     continue  # gone while we looked
             time.sleep(0.005)
