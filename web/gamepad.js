@@ -3,12 +3,13 @@
 // shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
 // and plays again. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
-// Until a pad has been seen, only the start and play-again screens listen for
-// one: a browser reads its pads itself (a few points of CPU) for as long as a
-// page listens, so a game played without one costs nothing for them. Once one
-// has been seen the page listens all the time, so a pad player's pads come and
-// go mid-game too; a keyboard player's first pad, plugged in during a game,
-// joins at the next screen.
+// Until a pad has been seen, the page listens for one on the start and
+// play-again screens, and in a game begun by a click, a tap or a pad for as long
+// as no keyboard key has been used in it (the click may well be a pad player's,
+// whose first press comes in play): a browser reads its pads itself (a few
+// points of CPU) for as long as a page listens, so a keyboard player's game
+// costs nothing for them. Once one has been seen the page listens all the
+// time, so a pad player's pads come and go mid-game too.
 'use strict';
 /* exported GamepadInput */
 
@@ -27,12 +28,26 @@ class GamepadInput {
         this.poll();
       }
     };
-    page.addEventListener('state', (e) => {
-      if (this.seen || e.detail === 'ready' || e.detail === 'over')
+    this.keyed = false;  // a keyboard key was used in this game
+    const listen = () => {
+      const state = page.state;
+      const handGame = state === 'playing' && page.startedBy === 'hand' && !this.keyed;
+      if (this.seen || state === 'ready' || state === 'over' || handGame)
         addEventListener('gamepadconnected', connected);
       else
         removeEventListener('gamepadconnected', connected);
+    };
+    page.addEventListener('state', (e) => {
+      if (e.detail === 'playing')
+        this.keyed = false;
+      listen();
     });
+    addEventListener('keydown', () => {
+      if (page.state === 'playing' && !this.keyed) {
+        this.keyed = true;
+        listen();
+      }
+    }, true);
   }
 
   poll() {

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <limits>
 
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
@@ -14,9 +15,7 @@ namespace machine::web {
 
 namespace {
 
-// A sleep is one timer task, which a wake cannot cut short; one with no deadline
-// in sight (getch, a suspension) looks for a wake this often instead.
-constexpr std::int64_t wake_look_ns = 5'000'000;
+// A wait this far off (getch, a suspension) has no timer: only a wake ends it.
 constexpr std::int64_t far_ns = 1'000'000'000;
 
 // The lock keys and AltGr as the keyboard holds them across games; the
@@ -105,6 +104,8 @@ WebPc::WebPc(Options options)
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
+    pause(Pause::unseen, page_unseen() != 0);
+    pause(Pause::no_keys, page_lacks_keys() != 0);
     show(picture());
 }
 
@@ -123,6 +124,14 @@ bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
     return stroke && steers(*stroke);
 }
 
+void WebPc::pause(Pause why, bool on)
+{
+    if (on)
+        suspend(why);
+    else
+        resume(why);
+}
+
 void WebPc::press(KeyUsage key)
 {
     RealtimePc::key_down(key, Modifiers{});
@@ -134,10 +143,17 @@ std::int64_t WebPc::now_ns() { return web::now_ns(); }
 void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
     audio();  // the stream's clock from as soon as the context runs, well before the first sound
-    std::int64_t now = now_ns();
+    const std::int64_t now = now_ns();
     if (!woken_ && deadline_ns > now)
-        page_sleep_until(static_cast<double>(deadline_ns - now > far_ns ? now + wake_look_ns : deadline_ns) / 1e6);
+        page_sleep_until(deadline_ns - now > far_ns ? std::numeric_limits<double>::infinity()
+                                                    : static_cast<double>(deadline_ns) / 1e6);
     woken_ = false;
+}
+
+void WebPc::wake()
+{
+    woken_ = true;
+    page_wake();
 }
 
 void WebPc::show(const Picture& picture)
@@ -174,4 +190,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
 {
     if (machine::web::playing)
         machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
+}
+
+// The page's reasons to stop the game where it stands: the tab hidden, the keys
+// elsewhere. Each through the core's pause, as the desktop's minimise.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_unseen(int on)
+{
+    if (machine::web::playing)
+        machine::web::playing->pause(machine::RealtimePc::Pause::unseen, on != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_lacks_keys(int on)
+{
+    if (machine::web::playing)
+        machine::web::playing->pause(machine::RealtimePc::Pause::no_keys, on != 0);
 }

@@ -70,6 +70,7 @@ class Phone(PageCase):
                     self.tap(box[0] + box[2] * side, box[1] + box[3] / 2)  # during the fade: the first frame's turn
                     self.assertEqual(self.score(), SCORE + "1")
                     self.assertEqual(self.js("snake.when('over')"), "over")
+                    self.js("snake.whenHandsStart()")
                     self.tap(box[0] + box[2] * 0.3, box[1] + box[3] * 0.3)  # plays again
                     self.assertEqual(self.js("snake.when('playing')"), "playing")
                     self.assertEqual(self.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
@@ -119,6 +120,7 @@ class Gamepad(PageCase):
         self.assertEqual(self.score(), SCORE + "0")
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.js("unplug(0); plug(1); %s" % TWO_FRAMES)
+        self.js("snake.whenHandsStart()")
         self.js("push(1, 9)")
         self.assertEqual(self.js("Module.page.state"), "playing")
 
