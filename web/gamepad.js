@@ -1,8 +1,9 @@
-// Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
-// shoulder is one press of the left turn key, the d-pad's right or the right
-// shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
-// and plays again. Read at each animation frame (none while the tab is hidden)
-// from when the browser says a pad is there (at its first press) until none is.
+// Gamepads by the Gamepad API's standard mapping: each new press of a button
+// goes to the module, whose table (machine/common/pad_keys.h, the desktop's too)
+// makes it a key: the d-pad's left or the left shoulder the left turn, the
+// d-pad's right or the right shoulder the right turn, Back Esc, and Start or A
+// starts and plays again. Read at each animation frame (none while the tab is
+// hidden) from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, the page listens for one on the start and
 // play-again screens, and in a game begun by a click, a tap or a pad for as long
 // as no keyboard key has been used in it (the click may well be a pad player's,
@@ -12,8 +13,6 @@
 // time, so a pad player's pads come and go mid-game too.
 'use strict';
 /* exported GamepadInput */
-
-const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
 
 class GamepadInput {
   constructor(page) {
@@ -59,12 +58,10 @@ class GamepadInput {
       const before = this.held.get(pad.index);
       const now = pad.buttons.map((b) => b.pressed);
       this.held.set(pad.index, now);
-      for (const [action, indices] of Object.entries(padButtons)) {
-        for (const i of indices) {
-          if (now[i] && !(before && before[i]))
-            this.pressed(action);
-        }
-      }
+      now.forEach((down, i) => {
+        if (down && !(before && before[i]))
+          this.page.padPressed(i);
+      });
     }
     for (const index of this.held.keys()) {
       if (!present.has(index))
@@ -73,16 +70,5 @@ class GamepadInput {
     this.polling = present.size > 0;
     if (this.polling)
       requestAnimationFrame(() => this.poll());
-  }
-
-  pressed(action) {
-    if (action === 'start') {
-      if (this.page.start) {
-        this.page.focus.take();
-        this.page.start();
-      }
-    } else {
-      this.page.press(action);
-    }
   }
 }

@@ -7,9 +7,6 @@
 'use strict';
 /* global GameFocus, Pauses, TouchInput, GamepadInput, loadSite, Replays */
 
-// The game's three keys by USB usage, as the touch and gamepad code press them.
-const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
-
 // A task after ms milliseconds. The game's waits follow one another from inside
 // timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
 // task is not clamped.
@@ -187,10 +184,18 @@ class Page extends EventTarget {
     this.box.addEventListener('click', begin);
   }
 
-  // One press of a game key from touch or a gamepad, as the keyboard gives it.
-  press(name) {
-    if (this.state === 'playing')
-      Module._web_pc_press(gameKeys[name]);
+  // A touch on the game's area or its Esc button (where: -1 the left half, 1 the
+  // right, 0 Esc) is a key in play, and nothing while no game runs.
+  touched(where) { Module._web_pc_touch(where); }
+
+  // A new press of a pad's button (the standard mapping's number): in play the
+  // game's key it is (machine/common/pad_keys.h); on the start and play-again
+  // screens Start or A begins.
+  padPressed(button) {
+    if (Module._web_pc_pad(button) && this.start) {
+      this.focus.take();
+      this.start();
+    }
   }
 
   // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.

@@ -17,7 +17,7 @@ class TouchInput {
       if (page.state === 'playing' && !page.speaker.ready)
         page.speaker.start().catch(() => {});
     });
-    document.getElementById('esc').addEventListener('click', () => page.press('esc'));
+    document.getElementById('esc').addEventListener('click', () => page.touched(0));
     if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
       this.show();
   }
@@ -34,7 +34,7 @@ class TouchInput {
     }
     const box = this.page.box.getBoundingClientRect();
     for (const touch of e.changedTouches)
-      this.page.press(touch.clientX < box.left + box.width / 2 ? 'left' : 'right');
+      this.page.touched(touch.clientX < box.left + box.width / 2 ? -1 : 1);
   }
 
   // The page says how to steer by touch once it knows there is touch.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "machine/common/pad_keys.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -184,12 +185,26 @@ void WebPc::speaker(const SpeakerChange& change)
 
 }  // namespace machine::web
 
-// The page's touch and gamepad code: one press of the key at this USB usage (q,
-// the key right of P, Esc); nothing while no game runs.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
+// The page's gamepads: a new press of the standard mapping's button. In play,
+// the key it is goes into the game's buffer; 1: the button is Space, the page's
+// start and play-again screens' key, which play does not need.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_pc_pad(int button)
 {
-    if (machine::web::playing)
-        machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
+    const auto key = machine::key_of_pad(button);
+    if (key == machine::KeyUsage::space)
+        return 1;
+    if (key && machine::web::playing)
+        machine::web::playing->press(*key);
+    return 0;
+}
+
+// The page's touch: -1 the left half of the game's area, 1 its right half, 0 the
+// Esc button; each is the pad's d-pad left, d-pad right or Back.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_touch(int where)
+{
+    using machine::PadButton;
+    const PadButton button = where < 0 ? PadButton::dpad_left : where > 0 ? PadButton::dpad_right : PadButton::back;
+    web_pc_pad(static_cast<int>(button));
 }
 
 // The page's reasons to stop the game where it stands: the tab hidden, the keys
