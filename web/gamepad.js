@@ -5,14 +5,18 @@
 // starts and plays again. Read at each animation frame (none while the tab is
 // hidden) from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, the page listens for one on the start and
-// play-again screens, and in a game begun by a click, a tap or a pad for as long
-// as no keyboard key has been used in it (the click may well be a pad player's,
-// whose first press comes in play): a browser reads its pads itself (a few
-// points of CPU) for as long as a page listens, so a keyboard player's game
-// costs nothing for them. Once one has been seen the page listens all the
-// time, so a pad player's pads come and go mid-game too.
+// play-again screens, and through the first seconds of a game begun by a click
+// or a tap until a key or a touch steers it (the click may well be a pad
+// player's, whose first press comes as the snake sets off): a browser reads its
+// pads itself (a couple of points of one core) for as long as a page listens,
+// so a game played without a pad pays for that at most those seconds. Once one
+// has been seen the page listens all the time, so a pad player's pads come and
+// go mid-game too.
 'use strict';
 /* exported GamepadInput */
+
+// How long a game begun by a click or a tap listens for a first pad.
+const firstPadMs = 10000;
 
 class GamepadInput {
   constructor(page) {
@@ -27,26 +31,32 @@ class GamepadInput {
         this.poll();
       }
     };
-    this.keyed = false;  // a keyboard key was used in this game
+    this.steered = false;  // a key or a touch was used in this game, or its first seconds are over
+    let young = null;  // the timer that ends those seconds
     const listen = () => {
       const state = page.state;
-      const handGame = state === 'playing' && page.startedBy === 'hand' && !this.keyed;
+      const handGame = state === 'playing' && page.startedBy === 'hand' && !this.steered;
       if (this.seen || state === 'ready' || state === 'over' || handGame)
         addEventListener('gamepadconnected', connected);
       else
         removeEventListener('gamepadconnected', connected);
     };
-    page.addEventListener('state', (e) => {
-      if (e.detail === 'playing')
-        this.keyed = false;
-      listen();
-    });
-    addEventListener('keydown', () => {
-      if (page.state === 'playing' && !this.keyed) {
-        this.keyed = true;
+    const steered = () => {
+      if (page.state === 'playing' && !this.steered) {
+        this.steered = true;
         listen();
       }
-    }, true);
+    };
+    page.addEventListener('state', (e) => {
+      clearTimeout(young);
+      if (e.detail === 'playing') {
+        this.steered = false;
+        young = setTimeout(steered, firstPadMs);
+      }
+      listen();
+    });
+    addEventListener('keydown', steered, true);
+    page.box.addEventListener('touchstart', steered, true);
   }
 
   poll() {

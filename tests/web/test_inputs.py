@@ -180,7 +180,7 @@ class Gamepad(PageCase):
 
 
     def test_a_pad_first_pressed_in_play_steers_a_game_begun_by_a_click(self):
-        # the browser tells of a pad at its first press; the page listens in play while no key has been used
+        # the browser tells of a pad at its first press; the page listens in play while no key has steered
         for start, key_after, score in [("click", False, 1), ("click", True, 0), ("key", False, 0)]:
             with self.subTest(start=start, key_after=key_after):
                 self.load(turn_board("down"))
