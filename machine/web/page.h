@@ -6,14 +6,22 @@
 
 extern "C" {
 
-// The page's clock: performance.now() less the time the tab was hidden, so the
-// PC stops while no one sees it and goes on as if no time had passed.
+// The page's clock: performance.now().
 double page_now();
 
 // Returns to the page's event loop until the time has come (an asynchronous
-// call: the module's stack is saved and restored around it), as one timer task:
-// it may wake a millisecond or so late.
+// call: the module's stack is saved and restored around it), as one timer task
+// that may wake a millisecond or so late, or sooner at page_wake(). An infinite
+// deadline ends at page_wake() alone.
 void page_sleep_until(double deadline_ms);
+
+// Ends the sleep under way, if any, in a task of its own.
+void page_wake();
+
+// Whether the tab is hidden now, and whether the game's area lacks the keys
+// (the focus is elsewhere): the reasons to pause a game that starts now has.
+int page_unseen();
+int page_lacks_keys();
 
 // Hands over a frame of width x height pixels (RGBA bytes), to be drawn at the
 // next animation frame; the latest one wins. Rows first to end - 1 are those

@@ -15,9 +15,8 @@ namespace machine::web {
 
 class WebAudio;
 
-// Nanoseconds on the page's clock: performance.now() less the time the tab was
-// hidden. The page holds every wake while hidden, so the PC stops the instant it
-// is hidden and goes on, seen again, as if no time had passed.
+// Nanoseconds on the page's clock, performance.now(). A hidden tab pauses the
+// game through the core (Pause::unseen), which takes the hidden span out.
 std::int64_t page_clock_ns();
 
 class WebPc final : public RealtimePc, private Host {
@@ -41,11 +40,14 @@ public:
     // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
     void press(KeyUsage key);
 
+    // One of the page's reasons to pause (the tab hidden, the keys elsewhere) begun or ended.
+    void pause(Pause why, bool on);
+
 private:
     // --- the host ---
     std::int64_t now_ns() override;
     void sleep_until(std::int64_t deadline_ns, bool precise) override;
-    void wake() override { woken_ = true; }
+    void wake() override;
     void show(const Picture& picture) override;
     void frame_seen(std::int64_t host_ns, int mode) override;
     std::optional<int> halt_requested() override { return std::nullopt; }  // a tab is closed, not halted
