@@ -22,8 +22,8 @@ NO_AUDIO = re.compile(r"^pengorm: no audio device \(.*\); playing silent$")
 NO_WINDOW = re.compile(r"^pengorm: cannot open a window")
 
 
-def title(right_of_p):
-    return "Snake \u2014 Q turns left, %s (right of P) turns right, Esc ends" % right_of_p
+def title(at_q, right_of_p):
+    return "Snake \u2014 %s turns left, %s turns right, Esc ends" % (at_q, right_of_p)
 
 
 def dead_display():
@@ -98,15 +98,22 @@ class Desktop(unittest.TestCase):
             self.assertEqual(prop.format, 32)
             self.assertEqual(list(prop.value), wanted)
 
-    def test_the_title_names_the_key_right_of_p_as_the_layout_has_it(self):
+    def test_the_title_names_the_keys_as_the_layout_has_them(self):
         with h.Xvfb() as x:
-            for layout, key in [("us", "["), ("de", "\u00fc"), ("se", "\u00e5"), ("no", "\u00e5")]:
+            for layout, wanted in [
+                ("us", title("Q", "[ (right of P)")),
+                ("de", title("Q", "\u00fc (right of P)")),
+                ("se", title("Q", "\u00e5 (right of P)")),
+                ("no", title("Q", "\u00e5 (right of P)")),
+                # A at Q, and right of P a dead key (^), which types nothing by itself: said as the place.
+                ("fr", title("A (at Q)", "the key right of P")),
+            ]:
                 with self.subTest(layout=layout):
                     subprocess.run(["setxkbmap", "-display", x.name, layout], check=True)
                     screen = h.Screen(x.name)
                     proc = self.start(h.long_board(), x.name)
                     w = screen.find_window()
-                    self.assertEqual(h.window_title(w), title(key))
+                    self.assertEqual(h.window_title(w), wanted)
                     h.stop(proc)
                     proc.communicate()
                     screen.d.close()
