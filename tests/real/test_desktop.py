@@ -150,9 +150,9 @@ class Desktop(unittest.TestCase):
         home, tmp = tempfile.mkdtemp(prefix="snake-home-"), tempfile.mkdtemp(prefix="snake-tmp-")
         for d in (home, tmp):
             self.addCleanup(shutil.rmtree, d, True)
-        os.makedirs(os.path.join(home, ".config/pulse"))
-        with open(os.path.join(home, ".config/pulse/client.conf"), "w") as f:
-            f.write("autospawn = no\n")  # what a player may have: it stays as it is
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".profile"), "w") as f:
+            f.write("# a player's own\n")  # what HOME holds stays as it is
         before = tree(home)
         with h.Xvfb() as x:
             screen = h.Screen(x.name)
