@@ -16,7 +16,7 @@ std::atomic<XID> watched{0};
 bool lost = false;
 XErrorHandler previous = nullptr;
 
-int on_error(Display* display, XErrorEvent* error)
+int on_error(::Display* display, XErrorEvent* error)
 {
     const XID window = watched.load();
     if (window != 0 && (error->resourceid == window || lost)) {
