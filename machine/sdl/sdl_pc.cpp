@@ -58,11 +58,12 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     sem_init(&wake_, 0, 0);
     halt_wake = &wake_;
     attach(*this);  // before the window, whose keys may come at once
-    PulseRuntime pulse;
-    pulse.prepare();  // while this is the only thread: it sets a variable of the environment
     starting = true;
     if (const int signal = halt_signal.load(); signal != 0)
         end_now(signal);  // it came before the start, which an X server may hold for ever
+    PulseRuntime pulse;
+    if (options.audio)
+        pulse.prepare();  // while this is the only thread: it sets a variable of the environment
     try {
         display_ = std::make_unique<Display>(options.fullscreen, picture(), *this, [this] { wake(); });
     } catch (...) {
