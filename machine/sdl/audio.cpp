@@ -6,6 +6,7 @@
 
 #include "machine/common/real_clock.h"
 #include "machine/common/speaker_synth.h"
+#include "machine/sdl/quiet_libraries.h"
 
 namespace machine::sdl {
 
@@ -14,6 +15,7 @@ Audio::Audio(bool wanted)
 {
     if (!wanted)
         return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "pengorm: no audio (%s); playing silent\n", SDL_GetError());
         return;
