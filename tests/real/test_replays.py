@@ -300,7 +300,9 @@ class InAWindow(h.EachOnXvfb):
                 self.assertEqual(status, {"SIGTERM": 128 + 15, "SIGINT": 128 + 2, "close": 0}[how], game.stderr)
                 header = rf.decode(self.folder.read(name))
                 self.assertFalse(header["finished"])
-                self.assertGreaterEqual(header["frames"], 6)
+                # the log's sixth frame, less the one retrace it counts when the game's first poll
+                # begins inside one (which the game's own count does not)
+                self.assertGreaterEqual(header["frames"], 5)
                 run = verify(self.folder, name)
                 self.assertEqual(run.returncode, 1)
                 self.assertEqual(run.stderr, "pengorm: %s: the replay is unfinished: its game was stopped at frame %d\n"
