@@ -23,4 +23,5 @@ mergeInto(LibraryManager.library, {
     const press = {code: UTF8ToString(code), shiftKey: !!shift, ctrlKey: !!ctrl, altKey: !!alt, metaKey: !!meta};
     return Module.page.ownsKey(press) ? 1 : 0;
   },
+  page_fitted: function(w, h) { Module.page.fitted = [w, h]; },
 });

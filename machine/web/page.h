@@ -47,4 +47,7 @@ void page_speaker_change(double t_ms, double at, int divisor);
 // Whether a key press (KeyboardEvent.code and its modifiers) is the page's own,
 // which never reaches the game: the page keeps its keys in one table.
 int page_owns_key(const char* code, int shift, int ctrl, int alt, int meta);
+
+// The answer to the page's web_pc_fit_picture() or web_pc_sharp_canvas(): a width and a height.
+void page_fitted(int w, int h);
 }
