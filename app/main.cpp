@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/best_scores.h"
+#include "app/comforts.h"
 #include "app/data_dir.h"
 #include "app/options.h"
 #include "app/replay_file.h"
@@ -116,6 +118,8 @@ int main(int argc, char** argv)
         return 2;
     case app::Options::Action::verify:
         return verify(parsed.replay_file);
+    case app::Options::Action::scores:  // comforts: the best games kept
+        return app::print_scores(app::scores_dir(), stdout);
     case app::Options::Action::play:
     case app::Options::Action::record:
     case app::Options::Action::replay:
@@ -161,6 +165,10 @@ int main(int argc, char** argv)
         if (!recorded.error.empty())
             return refuse(recorded.error);
         tap.recorder = &recorder;
+    } else if (!replaying) {
+        // comforts: every game is recorded in memory, for the best scores
+        recorded = app::record_data(data.dir, false);
+        tap.recorder = &recorder;
     }
 
     options.command_line = command_line(argc, argv);
@@ -168,6 +176,7 @@ int main(int argc, char** argv)
     options.fullscreen = parsed.fullscreen;
     if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
         options.frame_log = log;
+    app::add_comforts(options);  // comforts: the settings file, Print
 
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
@@ -186,6 +195,11 @@ int main(int argc, char** argv)
         pc->replay_through({});
         if (recording && !write_replay(parsed, recorded, recorder, true))
             status = 1;
+        if (!replaying) {  // comforts: a finished game offered to the best scores
+            machine::replay::Replay r = recorder.result(true);
+            r.data = recorded.data;
+            app::keep_finished_game(machine::replay::encode(r), r.score_line);
+        }
         if (replaying)
             if (auto why = player->check_end(recorder.result(true).score_line))
                 status = refuse(parsed.replay_file + ": " + *why);

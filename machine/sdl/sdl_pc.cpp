@@ -52,7 +52,7 @@ void request_halt(int signal)
         sem_post(wake);  // async-signal-safe
 }
 
-SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_dir})
+SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_dir}), volume_(options.volume)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
     tighten_timer_slack();
@@ -63,13 +63,15 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     if (const int signal = halt_signal.load(); signal != 0)
         end_now(signal);  // it came before the start, which an X server may hold for ever
     try {
-        display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
+        display_ = std::make_unique<Display>(
+            title, options.fullscreen, picture(), *this, [this] { wake(); },
+            PlayerKeys(*this, std::move(options.extra_keys), volume_, std::move(options.on_print)));
     } catch (...) {
         starting = false;
         throw;
     }
     starting = false;
-    audio_ = std::make_unique<Audio>(options.audio);
+    audio_ = std::make_unique<Audio>(options.audio, volume_);
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.c_str(), "w");
 }

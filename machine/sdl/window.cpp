@@ -258,8 +258,23 @@ void Window::show_caps_lock_hint(bool on)
     if (on == caps_hint_ || !window_)
         return;
     caps_hint_ = on;
-    SDL_SetWindowTitle(window_,
-                       on ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
+    retitle();
+}
+
+void Window::show_marks(const std::string& marks)
+{
+    if (marks == marks_ || !window_)
+        return;
+    marks_ = marks;
+    retitle();
+}
+
+void Window::retitle()
+{
+    std::string t = caps_hint_ ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_;
+    if (!marks_.empty())
+        t += " \xE2\x80\x94 " + marks_;
+    SDL_SetWindowTitle(window_, t.c_str());
 }
 
 // The picture kept for the CPU to scale, and the rows of it that differ from

@@ -34,6 +34,10 @@ public:
     // While Caps Lock is on during play the title says why the keys do not steer.
     void show_caps_lock_hint(bool on);
 
+    // What the title ends with while the player's pause or mute holds ("paused",
+    // "muted", "paused, muted"); empty: nothing.
+    void show_marks(const std::string& marks);
+
     // Alt+Enter: desktop fullscreen on and off.
     void toggle_fullscreen();
 
@@ -66,7 +70,10 @@ private:
     bool framebuffer_ = false;
     SDL_Surface* surface_ = nullptr;  // the framebuffer last drawn into, and its size
     int surface_w_ = 0, surface_h_ = 0;
+    void retitle();
+
     bool caps_hint_ = false;
+    std::string marks_;
     std::string title_;
     bool shown_ = false;
     std::string renderer_name_;

@@ -228,6 +228,13 @@ def with_leak_detection(env):
     return env
 
 
+def own_home(env, folder):
+    """The player's settings and best scores in `folder`, never the tester's own."""
+    env.setdefault("XDG_CONFIG_HOME", os.path.join(folder, "config"))
+    env.setdefault("XDG_DATA_HOME", os.path.join(folder, "data"))
+    env.pop("XDG_PICTURES_DIR", None)
+
+
 def snake_binary():
     return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
@@ -256,6 +263,7 @@ class Game:
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
         with_leak_detection(env)
+        own_home(env, self.dir)
         if self.frame_log:
             env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})

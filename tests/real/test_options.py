@@ -50,6 +50,7 @@ class Run(h.Game):
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
         h.with_leak_detection(env)
+        h.own_home(env, self.dir)
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=self.dir, env=env,
