@@ -102,7 +102,7 @@ class InAWindow(h.EachOnXvfb):
         self.addCleanup(game.close)
         return game
 
-    def test_the_window_appears_once_at_its_final_size_and_nothing_is_written_under_home(self):
+    def test_the_window_appears_once_at_its_final_size_and_only_the_best_scores_are_written_under_home(self):
         home = tempfile.mkdtemp(prefix="pengorm-home-")
         self.addCleanup(shutil.rmtree, home, True)
         xdg = {"HOME": home, "XDG_CACHE_HOME": home + "/cache", "XDG_CONFIG_HOME": home + "/config",
@@ -144,8 +144,11 @@ class InAWindow(h.EachOnXvfb):
         self.assertTrue(first_lit, "nothing was ever drawn")
         # its first picture is the text screen's grey command line, not yet the board's colours
         self.assertTrue(all(r == g == b for r, g, b in first_lit), sorted(first_lit)[:10])
-        written = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files]
-        self.assertEqual(written, [])
+        written = sorted(os.path.relpath(os.path.join(d, f), home) for d, _, files in os.walk(home) for f in files)
+        # the finished game among the best scores, and nothing else
+        self.assertEqual(len(written), 2, written)
+        self.assertTrue(written[0].startswith("data/pengorm/") and written[0].endswith(".pgr"), written)
+        self.assertEqual(written[1], "data/pengorm/scores.txt")
 
     @unittest.skipUnless(shutil.which("openbox"), "desktop full screen needs a window manager: openbox")
     def test_fullscreen_fills_the_screen_from_the_start(self):
