@@ -93,7 +93,8 @@ TEST(Usage, NamesEveryOptionAndTheKeys)
     const std::string u = app::usage("pengorm");
     EXPECT_TRUE(u.starts_with("Usage: pengorm "));
     for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE", "--help",
-                               "--version", "Q", "Esc", "pengorm(6)"})
+                               "--version", "--scores", "Q", "Esc", "Pause", "Print", "Alt+M", "pengorm.conf",
+                               "pengorm(6)"})
         EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
 }
 

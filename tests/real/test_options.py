@@ -135,6 +135,10 @@ class InAWindow(h.EachOnXvfb):
                     sizes.add((e.width, e.height))
             if mapped and first_lit is None:
                 first_lit = first_lit_colours(self.screen.d.create_resource_object("window", mapped[0]))
+        kept = os.path.join(home, "data", "pengorm", "scores.txt")
+        end = time.monotonic() + 10  # the best scores come just after the score line
+        while not os.path.exists(kept) and time.monotonic() < end and game.proc.poll() is None:
+            time.sleep(0.01)
         h.terminate(game.proc)
         game.wait(10)
         self.assertIn(SCORE, out)
