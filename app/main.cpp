@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         pc->replay_through({});
         if (recording && !write_replay(parsed, recorded, recorder, true))
             status = 1;
-        if (!replaying) {  // comforts: a finished game offered to the best scores
+        if (!replaying && recorded.error.empty()) {  // comforts: a finished game offered to the best scores
             machine::replay::Replay r = recorder.result(true);
             r.data = recorded.data;
             app::keep_finished_game(machine::replay::encode(r), r.score_line);
