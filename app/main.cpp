@@ -166,9 +166,7 @@ int main(int argc, char** argv)
             return refuse(recorded.error);
         tap.recorder = &recorder;
     } else if (!replaying) {
-        // comforts: every game is recorded in memory, for the best scores
-        recorded = app::record_data(data.dir, false);
-        tap.recorder = &recorder;
+        tap.recorder = &recorder;  // comforts: every game is recorded in memory, for the best scores
     }
 
     options.command_line = command_line(argc, argv);
@@ -195,10 +193,13 @@ int main(int argc, char** argv)
         pc->replay_through({});
         if (recording && !write_replay(parsed, recorded, recorder, true))
             status = 1;
-        if (!replaying && recorded.error.empty()) {  // comforts: a finished game offered to the best scores
+        if (!replaying) {  // comforts: a finished game offered to the best scores
             machine::replay::Replay r = recorder.result(true);
-            r.data = recorded.data;
-            app::keep_finished_game(machine::replay::encode(r), r.score_line);
+            // fingerprinted only now: a picture of any size never holds up the window
+            const app::RecordedData files = recording ? recorded : app::record_data(data.dir, false);
+            r.data = files.data;
+            if (files.error.empty())
+                app::keep_finished_game(machine::replay::encode(r), r.score_line);
         }
         if (replaying)
             if (auto why = player->check_end(recorder.result(true).score_line))

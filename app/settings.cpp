@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/sdl/player_keys.h"
+
 namespace app {
 
 namespace {
@@ -128,9 +130,6 @@ const char* taken(KeyUsage key)
         return "pause";
     if (key == KeyUsage::printscreen)
         return "the screenshot";
-    const int k = static_cast<int>(key);
-    if (k >= static_cast<int>(KeyUsage::lctrl) && k <= static_cast<int>(KeyUsage::rgui))
-        return "Shift, Ctrl, Alt and the logo keys";
     return nullptr;
 }
 
@@ -184,6 +183,8 @@ Settings parse_settings(std::string_view text, const std::string& file, const Ke
                 complain(std::string("an empty key name for ") + action->setting);
             } else if (const std::optional<KeyUsage> key = names(key_name); !key) {
                 complain("no key is named '" + key_name + "'");
+            } else if (machine::sdl::modifier_or_lock(*key)) {
+                complain("'" + key_name + "' is a modifier or a lock, which types nothing of its own");
             } else if (const char* owner = taken(*key)) {
                 complain("'" + key_name + "' is already bound to " + owner);
             } else if (const char* earlier = action_of(s.keys, *key)) {

@@ -9,17 +9,12 @@
 
 namespace machine::sdl {
 
-namespace {
-
-// Shift, Ctrl, Alt, the logo keys and the locks: a BIOS's pause waits on past them.
-bool modifier(KeyUsage key)
+bool modifier_or_lock(KeyUsage key)
 {
     const int k = static_cast<int>(key);
     return (k >= static_cast<int>(KeyUsage::lctrl) && k <= static_cast<int>(KeyUsage::rgui)) || k == SDL_SCANCODE_CAPSLOCK
            || k == SDL_SCANCODE_NUMLOCKCLEAR || k == SDL_SCANCODE_SCROLLLOCK;
 }
-
-}  // namespace
 
 std::optional<KeyUsage> key_named(const std::string& name)
 {
@@ -48,8 +43,8 @@ bool PlayerKeys::key_down(KeyUsage key, bool alt, bool repeat, const Picture& pi
         return true;
     }
     if (paused_) {
-        if (modifier(key))
-            return false;
+        if (modifier_or_lock(key))
+            return false;  // a BIOS's pause waits on past them
         if (!repeat) {  // the key that ends the pause is not passed on, as the BIOS kept it
             paused_ = false;
             pc_.resume(RealtimePc::Pause::by_player);

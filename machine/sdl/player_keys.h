@@ -25,6 +25,9 @@ struct ExtraKey {
     KeyUsage dos;
 };
 
+// Shift, Ctrl, Alt, the logo keys and the locks: no key of their own to the BIOS.
+bool modifier_or_lock(KeyUsage key);
+
 // The key SDL names so (SDL_GetScancodeFromName: by position, any case), or nothing.
 std::optional<KeyUsage> key_named(const std::string& name);
 
