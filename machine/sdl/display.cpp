@@ -167,6 +167,8 @@ void Display::loop(Window& window)
                 handle_key(window, e);
                 break;
             default:
+                if (e.type == SDL_CONTROLLERBUTTONDOWN && keys_.end_pause())
+                    break;  // a press ends the player's pause as a key does, and goes no further
                 if (pads.handle(e))
                     events_.look_every(pads.any_open() ? pad_look_ms : -1);
                 break;

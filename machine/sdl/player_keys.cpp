@@ -45,10 +45,8 @@ bool PlayerKeys::key_down(KeyUsage key, bool alt, bool repeat, const Picture& pi
     if (paused_) {
         if (modifier_or_lock(key))
             return false;  // a BIOS's pause waits on past them
-        if (!repeat) {  // the key that ends the pause is not passed on, as the BIOS kept it
-            paused_ = false;
-            pc_.resume(RealtimePc::Pause::by_player);
-        }
+        if (!repeat)
+            end_pause();  // the key that ends the pause is not passed on, as the BIOS kept it
         return true;
     }
     if (key == KeyUsage::pause) {
@@ -60,6 +58,15 @@ bool PlayerKeys::key_down(KeyUsage key, bool alt, bool repeat, const Picture& pi
         return true;
     }
     return false;
+}
+
+bool PlayerKeys::end_pause()
+{
+    if (!paused_)
+        return false;
+    paused_ = false;
+    pc_.resume(RealtimePc::Pause::by_player);
+    return true;
 }
 
 KeyUsage PlayerKeys::as_dos(KeyUsage key) const

@@ -57,6 +57,10 @@ public:
     // `picture` is what the window shows now, for Print.
     bool key_down(KeyUsage key, bool alt, bool repeat, const Picture& picture);
 
+    // Ends the player's pause if it holds: true when it did (a pad's press that
+    // ends it goes no further, as a key that does).
+    bool end_pause();
+
     // The DOS key an extra key stands for; any other key as it is.
     KeyUsage as_dos(KeyUsage key) const;
 
