@@ -7,14 +7,16 @@
 #include "machine/common/real_clock.h"
 #include "machine/common/speaker_synth.h"
 #include "machine/sdl/player_keys.h"
+#include "machine/sdl/quiet_libraries.h"
 
 namespace machine::sdl {
 
 Audio::Audio(bool wanted, const Volume& volume)
-    : volume_(volume), synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, now_ns()))
+    : volume_(volume), synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, monotonic_ns()))
 {
     if (!wanted)
         return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "pengorm: no audio (%s); playing silent\n", SDL_GetError());
         return;
@@ -80,7 +82,7 @@ void Audio::fill(void* self, Uint8* stream, int bytes)
     auto* audio = static_cast<Audio*>(self);
     int n = bytes / static_cast<int>(sizeof(std::int16_t));
     std::int64_t first = audio->rendered_.load(std::memory_order_relaxed);
-    audio->clock_->on_block(first, now_ns());
+    audio->clock_->on_block(first, monotonic_ns());
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
     audio->synth_->render(samples, n, first);
     if (const int gain = audio->volume_.gain(); gain != 100)
