@@ -61,7 +61,22 @@ def read_png(path):
     return width, height, rows
 
 
-class Comforts(h.OnXvfb):
+def turning_up():
+    return h.turn_board("up")
+
+
+def turning_down():
+    return h.turn_board("down")
+
+
+def one_coin():
+    return coins_board(1)
+
+
+class InAWindow(h.OnXvfb):
+    """What the cases share: a game in a window of the class's Xvfb, played to
+    its end, its title watched."""
+
     def start(self, files, **kw):
         game = h.Game(files, display=self.x.name, **kw)
         self.addCleanup(game.close)
@@ -93,37 +108,6 @@ class Comforts(h.OnXvfb):
 
         return h.played_in_the_fade(start, send, key)
 
-    def test_an_extra_key_types_what_its_dos_key_types(self):
-        for settings, board, key, score in [
-            (None, h.turn_board("up"), "Left", 0),  # no key of the DOS game
-            ("left = Left\n", h.turn_board("up"), "Left", 1),
-            ("left = Left\n", h.turn_board("up"), "q", 1),  # the DOS key still steers beside it
-            ("right = Right, D\n", h.turn_board("down"), "d", 1),
-            ("right = Right, D\n", h.turn_board("down"), "Right", 1),
-            ("end = Space\n", coins_board(1), "space", 0),  # Esc's keystroke: the game ends before the coin
-        ]:
-            with self.subTest(settings=settings, key=key):
-                game, window = self.steered_in_the_fade(with_settings(board, settings), key)
-                self.assertEqual(self.finish(game, window), 0, game.stderr)
-                self.assertEqual(game.stdout, SCORE + "%d\n" % score)
-                self.assertNotIn("pengorm.conf", game.stderr)
-
-    def test_a_wrong_settings_line_is_one_line_and_the_dos_keys_play(self):
-        for settings, line, says in [
-            ("left = Lefty\n", 1, "no key is named 'Lefty'"),
-            ("right = D\nleft = D\n", 2, "'D' is already bound to right"),
-            ("volume = 50\nleft Left\n", 2, "not a setting"),
-        ]:
-            with self.subTest(settings=settings):
-                game, window = self.steered_in_the_fade(with_settings(h.turn_board("up"), settings), "q")
-                self.assertEqual(self.finish(game, window), 0, game.stderr)
-                self.assertEqual(game.stdout, SCORE + "1\n")
-                conf = os.path.join(game.dir, "config/pengorm/pengorm.conf")
-                said = [s for s in game.stderr.splitlines() if "pengorm.conf" in s]
-                self.assertEqual(len(said), 1, game.stderr)
-                self.assertTrue(said[0].startswith("pengorm: %s:%d: " % (conf, line)), said)
-                self.assertIn(says, said[0])
-
     def whole_game(self, pause_at=None, resume_key="q"):
         """coins_board(1) to its score screen: (the score line, frames in all,
         frames shown while paused)."""
@@ -143,17 +127,6 @@ class Comforts(h.OnXvfb):
         self.assertEqual(self.finish(game, window), 0, game.stderr)
         return game.stdout, len(game.frames()), while_paused
 
-    def test_pause_stops_the_game_until_a_key_that_does_not_steer(self):
-        line, frames, _ = self.whole_game()
-        self.assertEqual(line, SCORE + "1\n")
-        for resume_key in ("q", "bracketleft", "Pause"):
-            with self.subTest(resume_key=resume_key):
-                paused_line, paused_frames, while_paused = self.whole_game(pause_at=3, resume_key=resume_key)
-                self.assertLessEqual(while_paused, 1)  # at most the frame already due as it went
-                self.assertEqual(paused_line, line)  # a turn would have missed the coin
-                # one more at most: the first retrace wait may start inside a retrace (see test_gamepad)
-                self.assertLessEqual(abs(paused_frames - frames), 1, (paused_frames, frames))
-
     def recorded(self, settings, mute=()):
         """coins_board(1) played with SDL's disk audio: the samples, and the game.
         mute: the frames at which Alt+M is pressed."""
@@ -168,24 +141,148 @@ class Comforts(h.OnXvfb):
         self.assertEqual(game.stdout, SCORE + "1\n")
         return h.read_samples(recording), game
 
-    def test_the_volume_scales_the_speaker_and_alt_m_mutes_it(self):
+
+@h.table
+class ExtraKeys(InAWindow):
+    """A key of the settings file, typed in the fade, scores as its DOS key does
+    on a board where only a turn in the first frame scores."""
+    # name, the settings file (None: none), the board, the key typed, the score
+    cases = [
+        ("no_settings_the_left_arrow_does_not_steer", None, turning_up, "Left", 0),
+        ("left_arrow_bound_turns_left", "left = Left\n", turning_up, "Left", 1),
+        ("the_dos_key_still_turns_beside_it", "left = Left\n", turning_up, "q", 1),
+        ("two_keys_bound_the_letter_turns_right", "right = Right, D\n", turning_down, "d", 1),
+        ("two_keys_bound_the_arrow_turns_right", "right = Right, D\n", turning_down, "Right", 1),
+        ("a_key_for_esc_ends_before_the_coin", "end = Space\n", one_coin, "space", 0),
+    ]
+
+    def case(self, settings, board, key, score):
+        game, window = self.steered_in_the_fade(with_settings(board(), settings), key)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "%d\n" % score)
+        self.assertNotIn("pengorm.conf", game.stderr)
+
+
+@h.table
+class BadSettings(InAWindow):
+    """A wrong line of the settings file is one line on stderr naming the file
+    and the line, and the DOS keys play."""
+    # name, the settings file, the line said, what it says
+    cases = [
+        ("a_name_that_does_not_exist", "left = Lefty\n", 1, "no key is named 'Lefty'"),
+        ("a_key_bound_twice", "right = D\nleft = D\n", 2, "'D' is already bound to right"),
+        ("a_line_the_parser_rejects", "volume = 50\nleft Left\n", 2, "not a setting"),
+    ]
+
+    def case(self, settings, line, says):
+        game, window = self.steered_in_the_fade(with_settings(h.turn_board("up"), settings), "q")
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        conf = os.path.join(game.dir, "config/pengorm/pengorm.conf")
+        said = [s for s in game.stderr.splitlines() if "pengorm.conf" in s]
+        self.assertEqual(len(said), 1, game.stderr)
+        self.assertTrue(said[0].startswith("pengorm: %s:%d: " % (conf, line)), said)
+        self.assertIn(says, said[0])
+
+
+@h.table
+class Pause(InAWindow):
+    """Pause stops the game's frames until the next key, which does not steer
+    (a turn would miss the coin), and the game ends as one never paused."""
+    # name, the X key that ends the pause
+    cases = [
+        ("ended_by_the_key_at_q", "q"),
+        ("ended_by_the_key_right_of_p", "bracketleft"),
+        ("ended_by_pause_again", "Pause"),
+    ]
+
+    def case(self, resume_key):
+        line, frames, _ = self.whole_game()
+        self.assertEqual(line, SCORE + "1\n")
+        paused_line, paused_frames, while_paused = self.whole_game(pause_at=3, resume_key=resume_key)
+        self.assertLessEqual(while_paused, 1)  # at most the frame already due as it went
+        self.assertEqual(paused_line, line)
+        # one more at most: the first retrace wait may start inside a retrace (see test_gamepad)
+        self.assertLessEqual(abs(paused_frames - frames), 1, (paused_frames, frames))
+
+
+@h.table
+class Volume(InAWindow):
+    """The speaker's loudest sample, against a game with no settings file, at a
+    volume of the file's or muted by Alt+M."""
+    # name, the settings file (None: none), the frames Alt+M is pressed at, the
+    # loudest sample as a share of the full one's
+    cases = [
+        ("volume_100", "volume = 100\n", (), 1),
+        ("volume_50", "volume = 50\n", (), 0.5),
+        ("volume_0", "volume = 0\n", (), 0),
+        ("muted_on_the_text_screen", None, (0,), 0),
+        ("muted_and_unmuted_before_the_coin", None, (0, 4), 1),
+    ]
+
+    def case(self, settings, mute, share):
         full, game = self.recorded(None)
         # no settings file: nothing new said (SDL's disk driver says where it writes)
         self.assertEqual([s for s in game.stderr.splitlines() if not s.startswith("CRITICAL: ")], [])
         loudest = max(abs(s) for s in full)
         self.assertGreater(loudest, 1000)
-        for settings, mute, peak in [
-            ("volume = 100\n", (), loudest),
-            ("volume = 50\n", (), loudest // 2),
-            ("volume = 0\n", (), 0),
-            (None, (0,), 0),            # muted on the text screen, for good
-            (None, (0, 4), loudest),    # and unmuted before the coin
-        ]:
-            with self.subTest(settings=settings, mute=mute):
-                samples, _ = self.recorded(settings, mute)
-                # the synthesis is exact to the sample, not the sound card's clock: 1% apart at most
-                self.assertLessEqual(abs(max(abs(s) for s in samples) - peak), loudest // 100, (settings, mute))
+        samples, _ = self.recorded(settings, mute)
+        # the synthesis is exact to the sample, not the sound card's clock: 1% apart at most
+        self.assertLessEqual(abs(max(abs(s) for s in samples) - int(loudest * share)), loudest // 100)
 
+
+def unwritable_home(test):
+    """sysfs takes no new directory, not even from root."""
+    return {"HOME": "/sys", "XDG_DATA_HOME": "/sys/pengorm-data"}, "no best scores kept in /sys/pengorm-data/pengorm: "
+
+
+def damaged_table(test):
+    """A scores file that is no table: set aside, never deleted, and a new one
+    begun with this game."""
+    damaged = tempfile.mkdtemp(prefix="pengorm-data-")
+    test.addCleanup(shutil.rmtree, damaged, True)
+    os.mkdir(os.path.join(damaged, "pengorm"))
+    with open(os.path.join(damaged, "pengorm", "scores.txt"), "wb") as f:
+        f.write(b"my own notes\n")
+
+    def after():
+        kept = sorted(os.listdir(os.path.join(damaged, "pengorm")))
+        aside = [f for f in kept if f.startswith("scores.txt.damaged-")]
+        test.assertEqual(len(aside), 1, kept)
+        with open(os.path.join(damaged, "pengorm", aside[0]), "rb") as f:
+            test.assertEqual(f.read(), b"my own notes\n")
+        listed = subprocess.run([h.snake_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
+                                capture_output=True, text=True, timeout=30)
+        test.assertEqual(listed.returncode, 0, listed.stderr)
+        test.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
+
+    says = "pengorm: %s/pengorm/scores.txt was damaged: set aside as %s/pengorm/scores.txt.damaged-" % (damaged, damaged)
+    return {"XDG_DATA_HOME": damaged}, says, after
+
+
+@h.table
+class ScoresNeverCostTheGame(InAWindow):
+    """Where the best scores cannot be kept the game plays to its score, and
+    says so in one line."""
+    # name, what makes the place: (the environment, what the line says[, a check afterwards])
+    cases = [
+        ("a_home_that_cannot_be_written", unwritable_home),
+        ("a_damaged_scores_file", damaged_table),
+    ]
+
+    def case(self, place):
+        env, says, *after = place(self)
+        game, window = self.start(coins_board(1), extra_env=env)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        said = [s for s in game.stderr.splitlines() if "score" in s]
+        self.assertEqual(len(said), 1, game.stderr)
+        self.assertIn(says, said[0])
+        for check in after:
+            check()
+
+
+class Comforts(InAWindow):
     def test_print_saves_the_frame_as_a_png_of_even_pixels(self):
         home = tempfile.mkdtemp(prefix="pengorm-home-")
         self.addCleanup(shutil.rmtree, home, True)
@@ -236,37 +333,6 @@ class Comforts(h.OnXvfb):
             run = subprocess.run([h.snake_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
                                  text=True, timeout=60)
             self.assertEqual((run.returncode, run.stdout, run.stderr), (0, SCORE + "%d\n" % score, ""))
-
-    def test_no_place_for_the_scores_or_a_damaged_table_never_costs_the_game(self):
-        damaged = tempfile.mkdtemp(prefix="pengorm-data-")
-        self.addCleanup(shutil.rmtree, damaged, True)
-        os.mkdir(os.path.join(damaged, "pengorm"))
-        with open(os.path.join(damaged, "pengorm", "scores.txt"), "wb") as f:
-            f.write(b"my own notes\n")
-        for what, env, says in [
-            # sysfs takes no new directory, not even from root
-            ("a HOME that cannot be written", {"HOME": "/sys", "XDG_DATA_HOME": "/sys/pengorm-data"},
-             "no best scores kept in /sys/pengorm-data/pengorm: "),
-            ("a damaged scores file", {"XDG_DATA_HOME": damaged},
-             "pengorm: %s/pengorm/scores.txt was damaged: set aside as %s/pengorm/scores.txt.damaged-"
-             % (damaged, damaged)),
-        ]:
-            with self.subTest(what):
-                game, window = self.start(coins_board(1), extra_env=env)
-                self.assertEqual(self.finish(game, window), 0, game.stderr)
-                self.assertEqual(game.stdout, SCORE + "1\n")
-                said = [s for s in game.stderr.splitlines() if "score" in s]
-                self.assertEqual(len(said), 1, game.stderr)
-                self.assertIn(says, said[0])
-        kept = sorted(os.listdir(os.path.join(damaged, "pengorm")))
-        aside = [f for f in kept if f.startswith("scores.txt.damaged-")]
-        self.assertEqual(len(aside), 1, kept)
-        with open(os.path.join(damaged, "pengorm", aside[0]), "rb") as f:
-            self.assertEqual(f.read(), b"my own notes\n")  # set aside, never deleted
-        listed = subprocess.run([h.snake_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
-                                capture_output=True, text=True, timeout=30)
-        self.assertEqual(listed.returncode, 0, listed.stderr)
-        self.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
 
 
 if __name__ == "__main__":
