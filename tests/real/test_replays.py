@@ -201,6 +201,7 @@ class Run(h.Game):
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy", PENGORM_FRAME_LOG=self.frame_log)
         h.with_leak_detection(env)
+        h.own_home(env, self.dir)
         self.started = time.monotonic()
         self.proc = subprocess.Popen([binary()] + list(args), cwd=self.dir, env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
