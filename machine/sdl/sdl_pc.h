@@ -3,8 +3,6 @@
 // the keyboard by physical key, and the real clock, with waits that sleep.
 #pragma once
 
-#include <semaphore.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "machine/common/realtime_pc.h"
+#include "machine/sdl/wake.h"
 
 namespace machine::sdl {
 
@@ -61,7 +60,7 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override;
 
-    sem_t wake_{};                    // posted by input, a close or a signal: ends the game thread's sleep
+    Wake wake_;                       // posted by input, a close or a signal: ends the game thread's sleep
     std::FILE* frame_log_ = nullptr;  // C stdio: no iostreams, whose locales cost the program memory
     std::unique_ptr<Display> display_;
     std::unique_ptr<Audio> audio_;

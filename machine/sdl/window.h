@@ -92,6 +92,12 @@ void default_window_size(int desktop_w, int desktop_h, int& w, int& h);
 // with no seat, on which SDL crashes. Empty when there is no such reason.
 std::string prepare_video();
 
+// SDL's placement of a new window, left to the window manager (before it is shown).
+void leave_placement_to_the_window_manager(SDL_Window* window);
+
+// Whether a GPU is there for GL to draw with; else the CPU draws, by plain blits.
+bool gpu_device();
+
 // Whether SDL's video driver is one a person can see (not its offscreen
 // fallback, unless SDL_VIDEODRIVER asked for that).
 bool real_display();
