@@ -1,11 +1,13 @@
 """The Windows zip under Wine on an Xvfb of its own: unpacked to a scratch folder,
-played on crafted boards by keys, ended by Esc, a window close and Ctrl+C; replays
+played on crafted boards by keys, ended by Esc, a window close, Ctrl+C in the window
+and the console's (SIGINT, which Wine hands on as one); replays
 recorded by the Linux build verify under Wine to the same score line and the other
 way round; a missing data file is its one line. PENGORM_WINDOWS_BUILD holds the zip
 and the Wine prefix (tests/windows/prepare, the windows_zip fixture)."""
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -205,8 +207,10 @@ class UnderWine(h.EachOnXvfb):
                 self.assertEqual((status, out), (0, SCORE + "%d\n" % score), err)
 
     def test_esc_a_window_close_and_ctrl_c_end_it(self):
-        # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux
-        for how, status, printed in [("Escape", 0, SCORE + "0\n"), ("close", 0, ""), ("ctrl+c", 130, "")]:
+        # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux. Wine
+        # hands a SIGINT to a console program as the console's Ctrl+C (its control handler).
+        for how, status, printed in [("Escape", 0, SCORE + "0\n"), ("close", 0, ""), ("ctrl+c", 130, ""),
+                                     ("SIGINT", 130, "")]:
             with self.subTest(how=how):
                 run = self.start_wine(self.folder(h.long_board()))
                 try:
@@ -214,6 +218,8 @@ class UnderWine(h.EachOnXvfb):
                     run.wait_for_frames(3, timeout=60)
                     if how == "close":
                         self.screen.close_window(window)
+                    elif how == "SIGINT":
+                        run.proc.send_signal(signal.SIGINT)
                     else:
                         self.screen.keys(window, how)
                     if how == "Escape":
