@@ -231,6 +231,17 @@ class UnderWine(h.EachOnXvfb):
                     run.kill()
                 self.assertEqual(lines(run.stdout), printed)
 
+    def test_fullscreen_fills_the_screen_with_the_data_beside_the_exe(self):
+        # started in a folder with no data: the zip's own, beside pengorm.exe, is played
+        run = self.start_wine(self.folder({}), "--fullscreen")
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        g = window.get_geometry()
+        self.assertEqual((g.width, g.height), (1024, 768))  # the Xvfb's whole screen
+        self.screen.close_window(window)
+        self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after the close")
+        self.assertEqual((run.wait(10), lines(run.stdout)), (0, ""), run.stderr)
+
     def test_a_replay_recorded_on_either_verifies_on_the_other_to_the_same_score_line(self):
         for recorder, verifier in [("linux", "wine"), ("wine", "linux")]:
             with self.subTest(recorded=recorder):
