@@ -1,3 +1,4 @@
+// A standard stream the program was started without is opened on NUL, as on /dev/null elsewhere.
 #include <fcntl.h>
 #include <io.h>
 
