@@ -22,8 +22,10 @@ std::int64_t now_ns()
 void sleep_until_ns(std::int64_t deadline_ns)
 {
     const std::int64_t left = deadline_ns - now_ns();
-    if (left > 0)
-        Sleep(static_cast<DWORD>((left + 999'999) / 1'000'000));
+    if (left <= 0)
+        return;
+    const std::int64_t ms = (left + 999'999) / 1'000'000;
+    Sleep(ms >= INFINITE ? INFINITE : static_cast<DWORD>(ms));
 }
 
 void tighten_timer_slack() { timeBeginPeriod(1); }

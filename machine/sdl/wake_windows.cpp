@@ -22,8 +22,9 @@ void Wake::sleep_until(std::int64_t deadline_ns)
 {
     const std::int64_t left = deadline_ns - machine::now_ns();
     // Whole milliseconds, rounded up: the caller's own loop takes up a wake-up a little early.
-    const DWORD ms = left <= 0 ? 0 : static_cast<DWORD>((left + 999'999) / 1'000'000);
-    WaitForSingleObject(state_->event, ms);
+    // A deadline past a DWORD of milliseconds (the real-time PC's "for ever") is no timeout.
+    const std::int64_t ms = left <= 0 ? 0 : (left + 999'999) / 1'000'000;
+    WaitForSingleObject(state_->event, ms >= INFINITE ? INFINITE : static_cast<DWORD>(ms));
 }
 
 // No DLL is told: their detach could wait on a lock the halted game thread holds.
