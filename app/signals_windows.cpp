@@ -21,17 +21,20 @@ BOOL WINAPI on_console_event(DWORD event)
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
         machine::sdl::request_halt(SIGINT);
-        return TRUE;
+        break;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         machine::sdl::request_halt(hang_up);
-        // Windows ends the process once this returns: the game thread ends it first, with its status.
-        Sleep(INFINITE);
-        return TRUE;
+        break;
     default:
         return FALSE;
     }
+    // The game thread ends the process with the halt's status. Windows ends it once a close's
+    // handler returns, and a handler thread ending while the process ends can make Wine kill it
+    // outright (no status of ours): this one waits for the end instead.
+    Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace
