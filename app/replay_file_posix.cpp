@@ -12,6 +12,15 @@ namespace app {
 
 namespace {
 
+// mkstemp's template for a hidden file beside `file`.
+std::string temporary_beside(const std::filesystem::path& file)
+{
+    std::string name = file.filename().string();  // appended, not "." + name: GCC 12 warns wrongly on that
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    return (file.parent_path() / name).string();
+}
+
 // What a newly created file gets: 0666 less the umask.
 mode_t ordinary_mode()
 {
@@ -24,23 +33,28 @@ mode_t ordinary_mode()
 
 std::optional<std::string> cannot_write(const std::filesystem::path& file)
 {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return "cannot write in " + dir.string() + ": " + std::strerror(errno);
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         return file.string() + " is a directory";
+    // A file of our own where the replay will go, made and removed at once: a
+    // directory that takes no file (/proc, read-only, full) fails here, not after the game.
+    std::string temp = temporary_beside(file);
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    const std::uint8_t probe = 0;
+    const bool wrote = ::write(fd, &probe, 1) == 1 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (!wrote)
+        return "cannot write beside " + file.string() + ": " + std::strerror(error);
     return std::nullopt;
 }
 
 std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
 {
-    std::string name = file.filename().string();  // appended, not "." + name: GCC 12 warns wrongly on that
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string temp = (file.parent_path() / name).string();
+    std::string temp = temporary_beside(file);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return "cannot write beside " + file.string() + ": " + std::strerror(errno);

@@ -13,25 +13,41 @@
 
 namespace app {
 
+namespace {
+
+// A hidden-by-name file beside `file`, this process's own.
+std::filesystem::path temporary_beside(const std::filesystem::path& file)
+{
+    std::filesystem::path temp = file;
+    temp += L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    return temp;
+}
+
+}  // namespace
+
 std::optional<std::string> cannot_write(const std::filesystem::path& file)
 {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        return "cannot write in " + dir.string() + ": " + std::strerror(ENOENT);
-    if (::_waccess(dir.c_str(), 2) != 0)  // 2: write
-        return "cannot write in " + dir.string() + ": " + std::strerror(errno);
     if (std::filesystem::is_directory(file, ec))
         return file.string() + " is a directory";
+    // A file of our own where the replay will go, made and removed at once: a
+    // directory that takes no file (missing, read-only, full) fails here, not after the game.
+    const std::filesystem::path temp = temporary_beside(file);
+    std::FILE* out = _wfopen(temp.c_str(), L"wbx");  // x: never one already there
+    if (!out)
+        return "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    const bool wrote = std::fputc(0, out) == 0 && std::fflush(out) == 0 && ::_commit(::_fileno(out)) == 0;
+    const int error = errno;
+    std::fclose(out);
+    ::_wunlink(temp.c_str());
+    if (!wrote)
+        return "cannot write beside " + file.string() + ": " + std::strerror(error);
     return std::nullopt;
 }
 
 std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
 {
-    std::filesystem::path temp = file;
-    temp += L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::filesystem::path temp = temporary_beside(file);
     std::FILE* out = _wfopen(temp.c_str(), L"wbx");  // x: never one already there
     if (!out)
         return "cannot write beside " + file.string() + ": " + std::strerror(errno);

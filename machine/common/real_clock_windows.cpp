@@ -6,7 +6,7 @@
 
 namespace machine {
 
-std::int64_t now_ns()
+std::int64_t monotonic_ns()
 {
     static const std::int64_t per_second = [] {
         LARGE_INTEGER f{};
@@ -21,7 +21,7 @@ std::int64_t now_ns()
 
 void sleep_until_ns(std::int64_t deadline_ns)
 {
-    const std::int64_t left = deadline_ns - now_ns();
+    const std::int64_t left = deadline_ns - monotonic_ns();
     if (left <= 0)
         return;
     const std::int64_t ms = (left + 999'999) / 1'000'000;

@@ -17,7 +17,7 @@ public:
     // Any thread, or a signal handler (async-signal-safe): the sleep under way, or the next, ends.
     void post();
 
-    // Sleeps until the monotonic clock (machine::now_ns) reads deadline_ns, or a
+    // Sleeps until the monotonic clock (machine::monotonic_ns) reads deadline_ns, or a
     // post; one post ends one sleep, however many came.
     void sleep_until(std::int64_t deadline_ns);
 

@@ -20,7 +20,7 @@ void Wake::post() { SetEvent(state_->event); }
 
 void Wake::sleep_until(std::int64_t deadline_ns)
 {
-    const std::int64_t left = deadline_ns - machine::now_ns();
+    const std::int64_t left = deadline_ns - machine::monotonic_ns();
     // Whole milliseconds, rounded up: the caller's own loop takes up a wake-up a little early.
     // A deadline past a DWORD of milliseconds (the real-time PC's "for ever") is no timeout.
     const std::int64_t ms = left <= 0 ? 0 : (left + 999'999) / 1'000'000;

@@ -1,5 +1,5 @@
-// What the window asks of X11 and Wayland: the manager's placement, whether GL
-// has a GPU, and the environment SDL's video starts in.
+// SDL's video environment on X11 and Wayland, the GPU's probe, and the window's
+// placement left to X11's window manager; the display thread's.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
@@ -7,50 +7,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "machine/sdl/window.h"
+#include "machine/sdl/video_setup.h"
 
 namespace machine::sdl {
-
-// SDL centres a window of no asked-for place and tells X11's window manager the
-// place was the user's own, so every copy would open over the last. Without
-// that claim the manager places it, beside the others. Before the window is
-// mapped, which is when the manager reads it. (Wayland's compositor always places.)
-void leave_placement_to_the_window_manager(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints)
-        return;
-    long supplied = 0;
-    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied)) {
-        hints->flags &= ~(USPosition | PPosition);
-        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
-    }
-    XFree(hints);
-}
-
-// Whether the machine has a GPU for GL to draw with. Without one (a server, a
-// virtual machine, Xvfb) GL would be Mesa's software rasteriser: slower than a
-// plain blit, and it writes a shader cache under HOME. Not even tried, then.
-bool gpu_device()
-{
-    std::error_code ec;
-    if (std::filesystem::exists("/dev/nvidia0", ec))
-        return true;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("renderD") || name.starts_with("card"))
-            return true;
-    }
-    return false;
-}
 
 namespace {
 
@@ -140,6 +104,40 @@ std::string prepare_video()
     if (wayland_without_a_seat())
         return "cannot open a window: the Wayland compositor offers no seat (no keyboard to play with)";
     return "";
+}
+
+bool gpu_device()
+{
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec))
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card"))
+            return true;
+    }
+    return false;
+}
+
+// SDL centres a window of no asked-for place and tells X11's window manager the
+// place was the user's own, so every copy would open over the last. Without
+// that claim the manager places it, beside the others. Before the window is
+// mapped, which is when the manager reads it. (Wayland's compositor always places.)
+void leave_placement_to_the_window_manager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    long supplied = 0;
+    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied)) {
+        hints->flags &= ~(USPosition | PPosition);
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+    }
+    XFree(hints);
 }
 
 }  // namespace machine::sdl
