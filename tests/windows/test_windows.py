@@ -1,6 +1,6 @@
 """The Windows zip under Wine on an Xvfb of its own: unpacked to a scratch folder,
 played on crafted boards by keys, ended by Esc, a window close, Ctrl+C in the window
-and the console's (SIGINT, which Wine hands on as one); replays
+and the console's (SIGINT, which Wine hands on as one); its title names the turn keys; replays
 recorded by the Linux build verify under Wine to the same score line and the other
 way round; a missing data file is its one line. PENGORM_WINDOWS_BUILD holds the zip
 and the Wine prefix (tests/windows/prepare, the windows_zip fixture)."""
@@ -241,6 +241,13 @@ class UnderWine(h.EachOnXvfb):
         self.screen.close_window(window)
         self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after the close")
         self.assertEqual((run.wait(10), lines(run.stdout)), (0, ""), run.stderr)
+
+    def test_the_title_names_the_turn_keys_of_the_layout(self):
+        # the Xvfb's US layout, as Wine hands it to SDL's Windows keyboard
+        run = self.start_wine(self.folder(h.long_board()))
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        self.assertEqual(h.window_title(window), "Snake \u2014 Q turns left, [ (right of P) turns right, Esc ends")
 
     def test_a_replay_recorded_on_either_verifies_on_the_other_to_the_same_score_line(self):
         for recorder, verifier in [("linux", "wine"), ("wine", "linux")]:
