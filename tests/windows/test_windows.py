@@ -150,7 +150,9 @@ def linux_version():
     return subprocess.run([h.snake_binary(), "--version"], capture_output=True, text=True, check=True).stdout
 
 
-class UnderWine(h.EachOnXvfb):
+class OnWine(h.EachOnXvfb):
+    """A case with the zip unpacked, an Xvfb of its own, and programs to start in folders."""
+
     def setUp(self):
         super().setUp()
         self.zip = Unpacked()
@@ -198,39 +200,8 @@ class UnderWine(h.EachOnXvfb):
             run.kill()  # no window left for the next case to find
         return status, lines(run.stdout), run.stderr
 
-    def test_a_crafted_board_in_the_current_folder_plays_to_its_score_line_by_keys(self):
-        # the zip's own data beside the exe: the current folder's comes first
-        for key, score in [("q", 1), ("bracketleft", 0), (None, 0)]:
-            with self.subTest(key=key):
-                folder = self.folder(turn_up_board())
-                status, out, err = self.play(lambda: self.start_wine(folder), key)
-                self.assertEqual((status, out), (0, SCORE + "%d\n" % score), err)
 
-    def test_esc_a_window_close_and_ctrl_c_end_it(self):
-        # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux. Wine
-        # hands a SIGINT to a console program as the console's Ctrl+C (its control handler).
-        for how, status, printed in [("Escape", 0, SCORE + "0\n"), ("close", 0, ""), ("ctrl+c", 130, ""),
-                                     ("SIGINT", 130, "")]:
-            with self.subTest(how=how):
-                run = self.start_wine(self.folder(h.long_board()))
-                try:
-                    window = self.screen.find_window(timeout=60)
-                    run.wait_for_frames(3, timeout=60)
-                    if how == "close":
-                        self.screen.close_window(window)
-                    elif how == "SIGINT":
-                        run.proc.send_signal(signal.SIGINT)
-                    else:
-                        self.screen.keys(window, how)
-                    if how == "Escape":
-                        self.assertEqual(self.finish(run, window), status, run.stderr)
-                    else:
-                        self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after " + how)
-                        self.assertEqual(run.wait(10), status, run.stderr)
-                finally:
-                    run.kill()
-                self.assertEqual(lines(run.stdout), printed)
-
+class UnderWine(OnWine):
     def test_fullscreen_fills_the_screen_with_the_data_beside_the_exe(self):
         # started in a folder with no data: the zip's own, beside pengorm.exe, is played
         run = self.start_wine(self.folder({}), "--fullscreen")
@@ -249,19 +220,6 @@ class UnderWine(h.EachOnXvfb):
         run.wait_for_frames(3, timeout=60)
         self.assertEqual(h.window_title(window), "Snake \u2014 Q turns left, [ (right of P) turns right, Esc ends")
 
-    def test_a_replay_recorded_on_either_verifies_on_the_other_to_the_same_score_line(self):
-        for recorder, verifier in [("linux", "wine"), ("wine", "linux")]:
-            with self.subTest(recorded=recorder):
-                folder = self.folder(turn_up_board())
-                start = self.start_linux if recorder == "linux" else self.start_wine
-                status, printed, err = self.play(lambda: start(folder, "--record", "game.pgr"), "q")
-                self.assertEqual((status, printed), (0, SCORE + "1\n"), err)
-                if verifier == "wine":
-                    run = wine_run(self.zip, folder.dir, "--verify", "game.pgr")
-                else:
-                    run = linux_verify(folder.dir, "game.pgr")
-                self.assertEqual((run.returncode, lines(run.stdout), run.stderr), (0, printed, ""))
-
     def test_a_replay_of_the_shipped_data_verifies_with_the_data_beside_the_exe(self):
         # recorded by Linux on the same data the zip holds, verified from a folder with none
         folder = self.folder({n: open(os.path.join(self.zip.dir, n), "rb").read()
@@ -277,6 +235,72 @@ class UnderWine(h.EachOnXvfb):
         verified = wine_run(self.zip, empty, "--verify", "game.pgr")
         self.assertEqual((verified.returncode, lines(verified.stdout), verified.stderr),
                          (0, lines(run.stdout), ""))
+
+
+@h.table
+class CraftedBoard(OnWine):
+    # the zip's own data beside the exe: the current folder's comes first
+    cases = [
+        ("q_turns_up_and_scores_1", "q", 1),
+        ("the_key_right_of_p_turns_down_and_scores_0", "bracketleft", 0),
+        ("no_key_scores_0", None, 0),
+    ]
+
+    def case(self, key, score):
+        folder = self.folder(turn_up_board())
+        status, out, err = self.play(lambda: self.start_wine(folder), key)
+        self.assertEqual((status, out), (0, SCORE + "%d\n" % score), err)
+
+
+@h.table
+class Ended(OnWine):
+    # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux. Wine
+    # hands a SIGINT to a console program as the console's Ctrl+C (its control handler).
+    cases = [
+        ("esc_ends_it_to_its_score_line", "Escape", 0, SCORE + "0\n"),
+        ("a_window_close_ends_it_at_once", "close", 0, ""),
+        ("ctrl_c_in_the_window_ends_it_with_130", "ctrl+c", 130, ""),
+        ("sigint_ends_it_with_130", "SIGINT", 130, ""),
+    ]
+
+    def case(self, how, status, printed):
+        run = self.start_wine(self.folder(h.long_board()))
+        try:
+            window = self.screen.find_window(timeout=60)
+            run.wait_for_frames(3, timeout=60)
+            if how == "close":
+                self.screen.close_window(window)
+            elif how == "SIGINT":
+                run.proc.send_signal(signal.SIGINT)
+            else:
+                self.screen.keys(window, how)
+            if how == "Escape":
+                self.assertEqual(self.finish(run, window), status, run.stderr)
+            else:
+                self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after " + how)
+                self.assertEqual(run.wait(10), status, run.stderr)
+        finally:
+            run.kill()
+        self.assertEqual(lines(run.stdout), printed)
+
+
+@h.table
+class ReplayAcross(OnWine):
+    cases = [
+        ("recorded_on_linux_verifies_under_wine", "linux", "wine"),
+        ("recorded_under_wine_verifies_on_linux", "wine", "linux"),
+    ]
+
+    def case(self, recorder, verifier):
+        folder = self.folder(turn_up_board())
+        start = self.start_linux if recorder == "linux" else self.start_wine
+        status, printed, err = self.play(lambda: start(folder, "--record", "game.pgr"), "q")
+        self.assertEqual((status, printed), (0, SCORE + "1\n"), err)
+        if verifier == "wine":
+            run = wine_run(self.zip, folder.dir, "--verify", "game.pgr")
+        else:
+            run = linux_verify(folder.dir, "game.pgr")
+        self.assertEqual((run.returncode, lines(run.stdout), run.stderr), (0, printed, ""))
 
 
 if __name__ == "__main__":
