@@ -134,16 +134,25 @@ class TheZip(unittest.TestCase):
         run = wine_run(self.zip, self.zip.dir, "--version")
         self.assertEqual((run.returncode, lines(run.stdout)), (0, linux_version()), run.stderr)
 
-    def test_a_missing_data_file_is_one_line_and_status_1(self):
-        for missing in ("tovkel01.dat", "tovkel02.dat"):
-            with self.subTest(missing=missing):
-                os.remove(os.path.join(self.zip.dir, missing))
-                run = wine_run(self.zip, self.zip.dir)
-                self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertEqual(run.stdout, "")
-                self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
-                self.assertRegex(run.stderr, r"^pengorm: cannot read %s in .*: no such file\r?\n$" % missing)
-                shutil.copy(os.path.join(os.path.dirname(h.snake_binary()), "data", missing), self.zip.dir)
+
+
+@h.table
+class MissingData(unittest.TestCase):
+    # each data file taken out of the unpacked zip: one line, status 1, before any window
+    cases = [
+        ("a_missing_picture_is_one_line_and_status_1", "tovkel01.dat"),
+        ("a_missing_level_is_one_line_and_status_1", "tovkel02.dat"),
+    ]
+
+    def case(self, missing):
+        zip_ = Unpacked()
+        self.addCleanup(zip_.close)
+        os.remove(os.path.join(zip_.dir, missing))
+        run = wine_run(zip_, zip_.dir)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stdout, "")
+        self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+        self.assertRegex(run.stderr, r"^pengorm: cannot read %s in .*: no such file\r?\n$" % missing)
 
 
 def linux_version():
