@@ -60,7 +60,7 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.string().c_str(), "w");
     // Named for the handler only now that nothing left can throw, so a failed
-    // start leaves it no semaphore to post to; a signal that came meanwhile was
+    // start leaves it no wake-up to post to; a signal that came meanwhile was
     // stored before the handler looked, and is posted for here.
     halt_wake = &wake_;
     if (halt_signal.load() != 0)
