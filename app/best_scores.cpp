@@ -207,19 +207,19 @@ int print_scores(const std::optional<std::filesystem::path>& dir, std::FILE* out
     case Read::missing:
         return 0;
     case Read::unreadable:
-        std::fprintf(stderr, "pengorm: %s: %s\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "pengorm: %s: %s\n", file.string().c_str(), why.c_str());
         return 1;
     case Read::ok:
         break;
     }
     const auto table = parse_scores(text);
     if (!table) {
-        std::fprintf(stderr, "pengorm: %s is damaged (the next game sets it aside)\n", file.c_str());
+        std::fprintf(stderr, "pengorm: %s is damaged (the next game sets it aside)\n", file.string().c_str());
         return 1;
     }
     for (std::size_t i = 0; i < table->size(); ++i) {
         const BestScore& b = (*table)[i];
-        std::fprintf(out, "%2zu  %5d  %s  %s\n", i + 1, b.score, b.date.c_str(), (*dir / b.replay).c_str());
+        std::fprintf(out, "%2zu  %5d  %s  %s\n", i + 1, b.score, b.date.c_str(), (*dir / b.replay).string().c_str());
     }
     return 0;
 }

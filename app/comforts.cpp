@@ -1,28 +1,19 @@
+// The desktop's comforts as the executable wires them: the parts this build has,
+// and each finished game offered to the best scores.
 #include "app/comforts.h"
 
 #include <cstdio>
 #include <ctime>
 
 #include "app/best_scores.h"
-#include "app/screenshot.h"
-#include "app/settings.h"
+#include "app/comforts_parts.h"
 
 namespace app {
 
 void add_comforts(machine::sdl::SdlPc::Options& options)
 {
-    const Settings s = load_settings(settings_file(), machine::sdl::key_named);
-    for (const std::string& line : s.complaints)
-        std::fprintf(stderr, "pengorm: %s\n", line.c_str());
-    for (const Binding& b : s.keys)
-        options.extra_keys.push_back({b.key, b.dos});
-    options.volume = s.volume;
-    options.on_print = [](const machine::Picture& picture) {
-        const Saved saved = save_screenshot(picture, pictures_dir(), std::time(nullptr));
-        std::FILE* to = saved.ok ? stdout : stderr;
-        std::fprintf(to, "pengorm: %s\n", saved.line.c_str());
-        std::fflush(to);
-    };
+    add_settings(options);
+    add_print(options);
 }
 
 void keep_finished_game(const std::vector<std::uint8_t>& replay_bytes, const std::string& score_line)

@@ -3,14 +3,9 @@
 // final screen until a key (at most 10 s); or verifies a replay with no window.
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
 // once, as the break key did on DOS.
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,27 +14,12 @@
 #include "app/data_dir.h"
 #include "app/options.h"
 #include "app/replay_file.h"
+#include "app/signals.h"
 #include "app/std_streams.h"
 #include "game/game.h"
 #include "machine/sdl/sdl_pc.h"
 
 namespace {
-
-void on_signal(int signal) { machine::sdl::request_halt(signal); }
-
-void install_signal_handlers()
-{
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction old {};
-        sigaction(signal, nullptr, &old);
-        if (old.sa_handler == SIG_IGN)
-            continue;  // a background job keeps ignoring SIGINT, as its shell arranged
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 // As a console shows the line just typed.
 std::string command_line(int argc, char** argv)
@@ -94,11 +74,7 @@ bool write_replay(const app::Options& parsed, const replay::Session& session, bo
 int main(int argc, char** argv)
 {
     app::keep_standard_streams_open();
-    // Xlib gives the window manager the title in UTF-8 (_NET_WM_NAME) only in a
-    // UTF-8 locale: the player's, or C.UTF-8 where theirs is not.
-    const char* locale = std::setlocale(LC_CTYPE, "");
-    if (!locale || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    app::use_utf8_text();
 
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {
@@ -123,7 +99,7 @@ int main(int argc, char** argv)
     const bool recording = parsed.action == app::Options::Action::record;
     const bool replaying = parsed.action == app::Options::Action::replay;
 
-    install_signal_handlers();
+    app::install_signal_handlers();
 
     replay::Session session;
     if (replaying)

@@ -1,16 +1,11 @@
-// The SDL PC's host half on the game's thread: sleeping on a semaphore that
+// The SDL PC's host half on the game's thread: sleeping on a wake-up that
 // input, a close and a signal post; the window and the sound live on threads of their own.
 #include "machine/sdl/sdl_pc.h"
 
 #include <SDL.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <ctime>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "machine/common/real_clock.h"
 #include "machine/sdl/audio.h"
@@ -23,20 +18,11 @@ namespace {
 
 std::atomic<int> halt_signal{0};  // lock-free, so a signal handler may store to it
 static_assert(std::atomic<int>::is_always_lock_free);
-std::atomic<sem_t*> halt_wake{nullptr};  // the running PC's semaphore, for the handler to post
+std::atomic<Wake*> halt_wake{nullptr};  // the running PC's, for the handler to post
 // Until the window is up the game's thread waits on SDL's start, which an X server
 // that does not answer can hold for ever: a signal then ends the program itself.
 std::atomic<bool> starting{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-// Ends the program at once with the signal's status; safe in a signal handler.
-// The system call itself, not _exit: a sanitizer's _exit first runs its leak
-// check, whose locks the thread the signal interrupted may be holding.
-[[noreturn]] void end_now(int signal)
-{
-    syscall(SYS_exit_group, 128 + signal);
-    __builtin_unreachable();
-}
 
 }  // namespace
 
@@ -46,20 +32,19 @@ void request_halt(int signal)
     // here: a signal on any thread at any moment is seen by one of the two.
     halt_signal.store(signal);
     if (starting.load())
-        end_now(signal);  // nothing is open yet that needs closing
-    if (sem_t* wake = halt_wake.load())
-        sem_post(wake);  // async-signal-safe
+        end_now(128 + signal);  // nothing is open yet that needs closing
+    if (Wake* wake = halt_wake.load())
+        wake->post();  // async-signal-safe
 }
 
 SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_dir}), volume_(options.volume)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
     tighten_timer_slack();
-    sem_init(&wake_, 0, 0);
     attach(*this);  // before the window, whose keys may come at once
     starting = true;
     if (const int signal = halt_signal.load(); signal != 0)
-        end_now(signal);  // it came before the start, which an X server may hold for ever
+        end_now(128 + signal);  // it came before the start, which an X server may hold for ever
     PulseRuntime pulse;
     if (options.audio)
         pulse.prepare();  // while this is the only thread: it sets a variable of the environment
@@ -75,13 +60,13 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     audio_ = std::make_unique<Audio>(options.audio, volume_);
     pulse.done();
     if (!options.frame_log.empty())
-        frame_log_ = std::fopen(options.frame_log.c_str(), "w");
+        frame_log_ = std::fopen(options.frame_log.string().c_str(), "w");
     // Named for the handler only now that nothing left can throw, so a failed
-    // start leaves it no semaphore to post to; a signal that came meanwhile was
+    // start leaves it no wake-up to post to; a signal that came meanwhile was
     // stored before the handler looked, and is posted for here.
     halt_wake = &wake_;
     if (halt_signal.load() != 0)
-        sem_post(&wake_);
+        wake_.post();
 }
 
 SdlPc::~SdlPc()
@@ -96,7 +81,6 @@ SdlPc::~SdlPc()
     audio_.reset();
     display_.reset();
     halt_wake = nullptr;
-    sem_destroy(&wake_);
     SDL_Quit();
 }
 
@@ -105,18 +89,9 @@ const std::string& SdlPc::renderer_name() const { return display_->renderer_name
 
 std::int64_t SdlPc::now_ns() { return machine::monotonic_ns(); }
 
-void SdlPc::sleep_until(std::int64_t deadline_ns, bool)
-{
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000);
-    ts.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000);
-    while (sem_clockwait(&wake_, CLOCK_MONOTONIC, &ts) != 0 && errno == EINTR) {
-    }
-    while (sem_trywait(&wake_) == 0) {
-    }  // one wake-up ends one sleep, however many asked for it
-}
+void SdlPc::sleep_until(std::int64_t deadline_ns, bool) { wake_.sleep_until(deadline_ns); }
 
-void SdlPc::wake() { sem_post(&wake_); }
+void SdlPc::wake() { wake_.post(); }
 
 void SdlPc::show(const Picture& picture) { display_->show(picture); }
 

@@ -3,8 +3,6 @@
 // the keyboard by physical key, and the real clock, with waits that sleep.
 #pragma once
 
-#include <semaphore.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +14,7 @@
 
 #include "machine/common/realtime_pc.h"
 #include "machine/sdl/player_keys.h"
+#include "machine/sdl/wake.h"
 
 namespace machine::sdl {
 
@@ -69,7 +68,7 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override;
 
-    sem_t wake_{};                    // posted by input, a close or a signal: ends the game thread's sleep
+    Wake wake_;                       // posted by input, a close or a signal: ends the game thread's sleep
     std::FILE* frame_log_ = nullptr;  // C stdio: no iostreams, whose locales cost the program memory
     Volume volume_;  // before the display and the sound card, which use it
     std::unique_ptr<Display> display_;

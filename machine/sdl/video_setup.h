@@ -4,6 +4,8 @@
 // display thread, which owns SDL's video.
 #pragma once
 
+#include <SDL.h>
+
 #include <string>
 
 namespace machine::sdl {
@@ -26,6 +28,9 @@ bool wayland_driver();
 // Whether the machine has a GPU for GL to draw with (a server, a virtual
 // machine or Xvfb has none).
 bool gpu_device();
+
+// SDL's placement of a new window, left to the window manager (before it is shown).
+void leave_placement_to_the_window_manager(SDL_Window* window);
 
 // Whether the current GL context is drawn by the CPU (Mesa's llvmpipe or softpipe).
 bool rasterised_in_software();

@@ -1,8 +1,7 @@
 // The window's making, title and full screen; the display thread's.
 #include "machine/sdl/window.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xutil.h>
+#include <SDL.h>
 
 #include "machine/sdl/drawing.h"
 #include "machine/sdl/drawing_path.h"
@@ -18,27 +17,6 @@ void default_size(int& w, int& h)
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
         usable = {0, 0, 1024, 768};
     default_window_size(usable.w, usable.h, w, h);
-}
-
-// SDL centres a window of no asked-for place and tells X11's window manager the
-// place was the user's own, so every copy would open over the last. Without
-// that claim the manager places it, beside the others. Before the window is
-// mapped, which is when the manager reads it. (Wayland's compositor always places.)
-void leave_placement_to_the_window_manager(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints)
-        return;
-    long supplied = 0;
-    if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied)) {
-        hints->flags &= ~(USPosition | PPosition);
-        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
-    }
-    XFree(hints);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The settings file: extra keys and the volume.
+#include <cstdio>
+
+#include "app/comforts_parts.h"
+#include "app/settings.h"
+
+namespace app {
+
+void add_settings(machine::sdl::SdlPc::Options& options)
+{
+    const Settings s = load_settings(settings_file(), machine::sdl::key_named);
+    for (const std::string& line : s.complaints)
+        std::fprintf(stderr, "pengorm: %s\n", line.c_str());
+    for (const Binding& b : s.keys)
+        options.extra_keys.push_back({b.key, b.dos});
+    options.volume = s.volume;
+}
+
+}  // namespace app

@@ -1,0 +1,316 @@
+"""The Windows zip under Wine on an Xvfb of its own: unpacked to a scratch folder,
+played on crafted boards by keys, ended by Esc, a window close, Ctrl+C in the window
+and the console's (SIGINT, which Wine hands on as one); its title names the turn keys; replays
+recorded by the Linux build verify under Wine to the same score line and the other
+way round; a missing data file is its one line. PENGORM_WINDOWS_BUILD holds the zip
+and the Wine prefix (tests/windows/prepare, the windows_zip fixture)."""
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+import Xlib.error
+
+import harness as h
+
+SCORE = "Your Score: "
+ORANGE = (255, 125, 0)  # the score line's last colour
+
+
+def windows_build():
+    return os.environ["PENGORM_WINDOWS_BUILD"]
+
+
+def wine_env(display=None):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+    env.update(WINEPREFIX=os.path.join(windows_build(), "wine"), WINEDEBUG="-all", SDL_AUDIODRIVER="dummy",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def lines(text):
+    """The lines printed, whichever line end: the C library on Windows ends them CR LF."""
+    return text.replace("\r\n", "\n")
+
+
+def turn_up_board():
+    """A row of coins just above the head's row, death above that and far ahead:
+    a turn up at any of the first 18 frames scores 1, no turn 0."""
+    b = h.Board()
+    x, y = h.START
+    for i in range(0, 19):
+        b.cell(x + 8 * i, y - 8, h.MONEY)
+        b.cell(x + 8 * i, y - 16, h.DEADLY)
+    b.cell(x + 8 * 19, y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+class Unpacked:
+    """The zip unpacked into a scratch folder: its one folder, and the exe in it."""
+
+    def __init__(self):
+        zips = glob.glob(os.path.join(windows_build(), "pengorm-*-windows-x64.zip"))
+        if len(zips) != 1:
+            raise AssertionError("not one zip in %s: %r" % (windows_build(), zips))
+        self.scratch = tempfile.mkdtemp(prefix="pengorm-windows-")
+        with zipfile.ZipFile(zips[0]) as z:
+            self.names = sorted(z.namelist())
+            z.extractall(self.scratch)
+        (top,) = os.listdir(self.scratch)
+        self.dir = os.path.join(self.scratch, top)
+        self.exe = os.path.join(self.dir, "pengorm.exe")
+
+    def close(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+class Folder:
+    """A folder of the given files to start a program in."""
+
+    def __init__(self, files):
+        self.dir = tempfile.mkdtemp(prefix="pengorm-windows-play-")
+        for name, data in files.items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Run:
+    """A program in a folder, its frames logged (PENGORM_FRAME_LOG) for the tests to wait on."""
+
+    def __init__(self, argv, folder, env):
+        self.folder = folder
+        self.frame_log = folder.path("frames.txt")
+        if os.path.exists(self.frame_log):
+            os.remove(self.frame_log)
+        env = dict(env, PENGORM_FRAME_LOG=self.frame_log)
+        self.proc = subprocess.Popen(argv, cwd=folder.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    frames = h.Game.frames
+    wait_for_frames = h.Game.wait_for_frames
+    wait = h.Game.wait
+
+    def kill(self):
+        if self.proc.poll() is None:
+            h.stop(self.proc)
+            out, err = self.proc.communicate()
+            self.stdout, self.stderr = out.decode(errors="replace"), err.decode(errors="replace")
+
+
+def linux_verify(folder, name):
+    env = h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"})
+    return subprocess.run([os.path.abspath(h.snake_binary()), "--verify", name], cwd=folder, capture_output=True,
+                          text=True, timeout=60, env=env)
+
+
+def wine_run(zip_, cwd, *args):
+    return subprocess.run(["wine", zip_.exe] + list(args), cwd=cwd, capture_output=True, text=True, timeout=120,
+                          env=wine_env())
+
+
+class TheZip(unittest.TestCase):
+    def setUp(self):
+        self.zip = Unpacked()
+        self.addCleanup(self.zip.close)
+
+    def test_it_holds_the_game_sdl_the_data_a_readme_and_the_licences_and_answers_version(self):
+        top = os.path.basename(self.zip.dir) + "/"
+        self.assertEqual(self.zip.names, sorted([top] + [top + n for n in (
+            "pengorm.exe", "SDL2.dll", "tovkel01.dat", "tovkel02.dat", "README.txt",
+            "LICENSE.txt", "FONT-LICENSE.txt", "SDL2-LICENSE.txt")]))
+        with open(os.path.join(self.zip.dir, "SDL2-LICENSE.txt")) as f:
+            self.assertIn("This software is provided 'as-is'", f.read())  # the zlib licence's opening
+        run = wine_run(self.zip, self.zip.dir, "--version")
+        self.assertEqual((run.returncode, lines(run.stdout)), (0, linux_version()), run.stderr)
+
+
+
+@h.table
+class MissingData(unittest.TestCase):
+    # each data file taken out of the unpacked zip: one line, status 1, before any window
+    cases = [
+        ("a_missing_picture_is_one_line_and_status_1", "tovkel01.dat"),
+        ("a_missing_level_is_one_line_and_status_1", "tovkel02.dat"),
+    ]
+
+    def case(self, missing):
+        zip_ = Unpacked()
+        self.addCleanup(zip_.close)
+        os.remove(os.path.join(zip_.dir, missing))
+        run = wine_run(zip_, zip_.dir)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stdout, "")
+        self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+        self.assertRegex(run.stderr, r"^pengorm: cannot read %s in .*: no such file\r?\n$" % missing)
+
+
+def linux_version():
+    return subprocess.run([h.snake_binary(), "--version"], capture_output=True, text=True, check=True).stdout
+
+
+class OnWine(h.EachOnXvfb):
+    """A case with the zip unpacked, an Xvfb of its own, and programs to start in folders."""
+
+    def setUp(self):
+        super().setUp()
+        self.zip = Unpacked()
+        self.addCleanup(self.zip.close)
+
+    def start_wine(self, folder, *args):
+        run = Run(["wine", self.zip.exe] + list(args), folder, wine_env(self.x.name))
+        self.addCleanup(run.kill)
+        return run
+
+    def start_linux(self, folder, *args):
+        env = h.with_leak_detection({k: v for k, v in os.environ.items() if k not in ("DISPLAY",)})
+        env.update(DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
+        run = Run([os.path.abspath(h.snake_binary())] + list(args), folder, env)
+        self.addCleanup(run.kill)
+        return run
+
+    def folder(self, files):
+        f = Folder(files)
+        self.addCleanup(f.close)
+        return f
+
+    def finish(self, run, window):
+        """The score line in its final orange, then a key ends the final screen; the status."""
+        self.screen.wait_for_colour(window, ORANGE, timeout=60)
+        for _ in range(5):  # the fade's last step may show a moment before the final wait looks
+            try:
+                self.screen.keys(window, "space")
+            except Xlib.error.XError:
+                break  # the window is gone: the program is ending (Wine takes its time)
+            if h.wait_for_exit(run.proc, 3.0) is not None:
+                break
+        return run.wait(15)
+
+    def play(self, start, key):
+        """A turn-up board played with key pressed at frame 3 (or no key); (status, stdout, stderr)."""
+        run = start()
+        try:
+            window = self.screen.find_window(timeout=60)
+            run.wait_for_frames(3, timeout=60)
+            if key:
+                self.screen.keys(window, key)
+            status = self.finish(run, window)
+        finally:
+            run.kill()  # no window left for the next case to find
+        return status, lines(run.stdout), run.stderr
+
+
+class UnderWine(OnWine):
+    def test_fullscreen_fills_the_screen_with_the_data_beside_the_exe(self):
+        # started in a folder with no data: the zip's own, beside pengorm.exe, is played
+        run = self.start_wine(self.folder({}), "--fullscreen")
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        g = window.get_geometry()
+        self.assertEqual((g.width, g.height), (1024, 768))  # the Xvfb's whole screen
+        self.screen.close_window(window)
+        self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after the close")
+        self.assertEqual((run.wait(10), lines(run.stdout)), (0, ""), run.stderr)
+
+    def test_the_title_names_the_turn_keys_of_the_layout(self):
+        # the Xvfb's US layout, as Wine hands it to SDL's Windows keyboard
+        run = self.start_wine(self.folder(h.long_board()))
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        self.assertEqual(h.window_title(window), "Snake \u2014 Q turns left, [ (right of P) turns right, Esc ends")
+
+    def test_a_replay_of_the_shipped_data_verifies_with_the_data_beside_the_exe(self):
+        # recorded by Linux on the same data the zip holds, verified from a folder with none
+        folder = self.folder({n: open(os.path.join(self.zip.dir, n), "rb").read()
+                              for n in ("tovkel01.dat", "tovkel02.dat")})
+        run = self.start_linux(folder, "--record", "game.pgr")
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        self.screen.keys(window, "Escape")
+        self.assertEqual(self.finish(run, window), 0, run.stderr)
+        empty = tempfile.mkdtemp(prefix="pengorm-windows-empty-")
+        self.addCleanup(shutil.rmtree, empty, True)
+        shutil.copy(folder.path("game.pgr"), empty)
+        verified = wine_run(self.zip, empty, "--verify", "game.pgr")
+        self.assertEqual((verified.returncode, lines(verified.stdout), verified.stderr),
+                         (0, lines(run.stdout), ""))
+
+
+@h.table
+class CraftedBoard(OnWine):
+    # the zip's own data beside the exe: the current folder's comes first
+    cases = [
+        ("q_turns_up_and_scores_1", "q", 1),
+        ("the_key_right_of_p_turns_down_and_scores_0", "bracketleft", 0),
+        ("no_key_scores_0", None, 0),
+    ]
+
+    def case(self, key, score):
+        folder = self.folder(turn_up_board())
+        status, out, err = self.play(lambda: self.start_wine(folder), key)
+        self.assertEqual((status, out), (0, SCORE + "%d\n" % score), err)
+
+
+@h.table
+class Ended(OnWine):
+    # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux. Wine
+    # hands a SIGINT to a console program as the console's Ctrl+C (its control handler).
+    cases = [
+        ("esc_ends_it_to_its_score_line", "Escape", 0, SCORE + "0\n"),
+        ("a_window_close_ends_it_at_once", "close", 0, ""),
+        ("ctrl_c_in_the_window_ends_it_with_130", "ctrl+c", 130, ""),
+        ("sigint_ends_it_with_130", "SIGINT", 130, ""),
+    ]
+
+    def case(self, how, status, printed):
+        run = self.start_wine(self.folder(h.long_board()))
+        try:
+            window = self.screen.find_window(timeout=60)
+            run.wait_for_frames(3, timeout=60)
+            if how == "close":
+                self.screen.close_window(window)
+            elif how == "SIGINT":
+                run.proc.send_signal(signal.SIGINT)
+            else:
+                self.screen.keys(window, how)
+            if how == "Escape":
+                self.assertEqual(self.finish(run, window), status, run.stderr)
+            else:
+                self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after " + how)
+                self.assertEqual(run.wait(10), status, run.stderr)
+        finally:
+            run.kill()
+        self.assertEqual(lines(run.stdout), printed)
+
+
+@h.table
+class ReplayAcross(OnWine):
+    cases = [
+        ("recorded_on_linux_verifies_under_wine", "linux", "wine"),
+        ("recorded_under_wine_verifies_on_linux", "wine", "linux"),
+    ]
+
+    def case(self, recorder, verifier):
+        folder = self.folder(turn_up_board())
+        start = self.start_linux if recorder == "linux" else self.start_wine
+        status, printed, err = self.play(lambda: start(folder, "--record", "game.pgr"), "q")
+        self.assertEqual((status, printed), (0, SCORE + "1\n"), err)
+        if verifier == "wine":
+            run = wine_run(self.zip, folder.dir, "--verify", "game.pgr")
+        else:
+            run = linux_verify(folder.dir, "game.pgr")
+        self.assertEqual((run.returncode, lines(run.stdout), run.stderr), (0, printed, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
