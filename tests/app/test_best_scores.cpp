@@ -18,7 +18,7 @@ std::vector<app::BestScore> table_of(std::initializer_list<int> scores)
     std::vector<app::BestScore> t;
     int n = 0;
     for (int s : scores)
-        t.push_back({s, "2026-01-02 03:04:05", "g" + std::to_string(n++) + ".pgr"});
+        t.push_back({s, "2026-01-02 03:04:05", std::string("g").append(std::to_string(n++)).append(".pgr")});
     return t;
 }
 
