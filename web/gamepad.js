@@ -1,7 +1,7 @@
 // Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
 // shoulder is one press of the left turn key, the d-pad's right or the right
 // shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
-// and plays again. Read at each animation frame (none while the tab is hidden)
+// and plays again; in play Start pauses. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, only the start and play-again screens listen for
 // one: a browser reads its pads itself (a few points of CPU) for as long as a
@@ -47,7 +47,7 @@ class GamepadInput {
       for (const [action, indices] of Object.entries(padButtons)) {
         for (const i of indices) {
           if (now[i] && !(before && before[i]))
-            this.pressed(action);
+            this.pressed(action, i);
         }
       }
     }
@@ -60,11 +60,13 @@ class GamepadInput {
       requestAnimationFrame(() => this.poll());
   }
 
-  pressed(action) {
+  pressed(action, button) {
     if (action === 'start') {
       if (this.page.start) {
         this.page.focus.take();
         this.page.start();
+      } else if (this.page.state === 'playing' && button === 9) {
+        this.page.pause.toggle();  // in play, Start pauses and goes on (comforts.js)
       }
     } else {
       this.page.press(action);

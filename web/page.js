@@ -6,6 +6,7 @@
 // hidden), focus.js (who has the keys), touch.js and gamepad.js.
 'use strict';
 /* global UnseenClock, GameFocus, TouchInput, GamepadInput, loadSite, Replays */
+/* global Settings, PauseControl, BestScores, PictureSave */
 
 // The game's three keys by USB usage, as the touch and gamepad code press them.
 const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
@@ -24,6 +25,7 @@ class Speaker {
     this.context = null;
     this.node = null;
     this.ready = false;  // the context runs: the module's speaker joins then
+    this.gain = 1;       // the player's volume (settings.js), applied in the worklet
   }
 
   // Called on the player's gesture (browsers start audio only then), and again
@@ -52,7 +54,15 @@ class Speaker {
     this.node = new AudioWorkletNode(this.context, 'speaker-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: {synth: bytes},
     });
+    this.node.port.postMessage({gain: this.gain});
     this.node.connect(this.context.destination);
+  }
+
+  // The worklet's output scaled: 1 as the speaker is, 0 silent.
+  setGain(gain) {
+    this.gain = gain;
+    if (this.node)
+      this.node.port.postMessage({gain: gain});
   }
 
   // A hidden tab is silent; its sound goes on when it is seen again, where it stopped.
@@ -96,6 +106,11 @@ class Page extends EventTarget {
     }, true);
     this.focus = new GameFocus(this.box, document.getElementById('hint'));
     this.start = null;  // on the start and play-again screens: begins the game
+    // The player's comforts, in the bar beside the picture (comforts.js and the files it names).
+    this.settings = new Settings(this);
+    this.pause = new PauseControl(this);
+    this.scores = new BestScores(this);
+    this.pictures = new PictureSave(this);
     this.fit();
   }
 

@@ -4,7 +4,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
@@ -30,6 +32,44 @@ LockKeys locks;
 
 // The PC the page's other inputs press keys on, while a game runs.
 WebPc* playing = nullptr;
+
+// The player's extra keys, each typing exactly what the DOS key it stands for
+// types; the page's choice, read at each game and whenever the page changes it.
+struct ExtraKey {
+    KeyUsage key;
+    KeyUsage dos;
+};
+std::vector<ExtraKey> extra_keys;
+
+void load_extra_keys()
+{
+    extra_keys.clear();
+    std::array<char, 64> code{};
+    for (int i = 0;; ++i) {
+        const int dos = page_extra_key(i, code.data(), static_cast<int>(code.size()));
+        if (dos < 0)
+            return;
+        if (auto key = usage_of(code.data()))
+            extra_keys.push_back({*key, static_cast<KeyUsage>(dos)});
+        else
+            page_extra_key_unknown(i);
+    }
+}
+
+KeyUsage as_dos(KeyUsage key)
+{
+    for (const ExtraKey& e : extra_keys)
+        if (e.key == key)
+            return e.dos;
+    return key;
+}
+
+// Shift, Ctrl, Alt, the logo keys and the locks: a BIOS's pause waits on past them.
+bool modifier(KeyUsage key)
+{
+    return (key >= KeyUsage::lctrl && key <= KeyUsage::rgui) || key == KeyUsage::capslock
+           || key == KeyUsage::numlockclear || key == KeyUsage::scrolllock;
+}
 
 // The game's keys come from the game's area (#box) alone: keys typed while
 // another control has the focus are that control's.
@@ -73,7 +113,7 @@ EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* e, void* self)
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
         locks.altgr = false;
-    static_cast<WebPc*>(self)->key_up(*key, modifiers_of(*e));
+    static_cast<WebPc*>(self)->key_up(as_dos(*key), modifiers_of(*e));
     return EM_FALSE;
 }
 
@@ -105,12 +145,15 @@ WebPc::WebPc(Options options)
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
+    load_extra_keys();
     show(picture());
 }
 
 WebPc::~WebPc()
 {
     playing = nullptr;
+    if (paused_by_player())
+        page_paused(0);
     emscripten_set_keydown_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(game_area, nullptr, EM_TRUE, nullptr);
@@ -119,12 +162,43 @@ WebPc::~WebPc()
 
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
-    auto stroke = RealtimePc::key_down(key, mods, repeat);
+    if (ends_pause(key, repeat))
+        return true;
+    if (key == KeyUsage::pause) {
+        if (!repeat)
+            pause_by_player(true);
+        return true;
+    }
+    auto stroke = RealtimePc::key_down(as_dos(key), mods, repeat);
     return stroke && steers(*stroke);
+}
+
+bool WebPc::ends_pause(KeyUsage key, bool repeat)
+{
+    if (!paused_by_player() || modifier(key))
+        return false;
+    if (!repeat)  // the key that ends the pause is not passed on, as the BIOS kept it
+        pause_by_player(false);
+    return true;
+}
+
+void WebPc::pause_by_player(bool on)
+{
+    if (on == paused_by_player())
+        return;
+    if (on) {
+        release_keys();  // a key held into the pause does not repeat through it
+        suspend(Pause::by_player);
+    } else {
+        resume(Pause::by_player);
+    }
+    page_paused(on ? 1 : 0);
 }
 
 void WebPc::press(KeyUsage key)
 {
+    if (ends_pause(key, false))
+        return;
     RealtimePc::key_down(key, Modifiers{});
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
@@ -175,3 +249,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
     if (machine::web::playing)
         machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
 }
+
+// The page's Pause button and a pad's Start: the player's pause begun (1) or ended (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_pause(int on)
+{
+    if (machine::web::playing)
+        machine::web::playing->pause_by_player(on != 0);
+}
+
+// The page changed the player's extra keys: read them again now.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_load_keys() { machine::web::load_extra_keys(); }
