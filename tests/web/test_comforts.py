@@ -214,7 +214,9 @@ class Pause(Comforts):
 
 class Sound(Comforts):
     def peak(self):
-        """The loudest sample the worklet played through the sound board's game."""
+        """The sound board's game as the worklet played it: the loudest sample of the
+        jingle's steady tones (a click's peak moves with its length), or of all when
+        no tone is heard."""
         self.play()
         self.js("snake.audio.record(true)")
         self.assertEqual(self.end(), SCORE + "1")
@@ -222,14 +224,20 @@ class Sound(Comforts):
         pcm = base64.b64decode(self.js("snake.audio.played()")["pcm"])
         samples = struct.unpack("<%dh" % (len(pcm) // 2), pcm)
         self.assertGreater(len(samples), h.RATE)
-        return max(abs(s) for s in samples)
+        tones = h.segments(samples, 800) + h.segments(samples, 650)
+        if not tones:
+            return max(abs(s) for s in samples)
+        self.assertEqual(len(tones), 3, tones)
+        edge = h.RATE // 100  # 10 ms: the tone's rise and fall left out
+        return max(abs(x) for start, end in tones
+                   for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
 
     def test_the_volume_scales_the_speaker_and_the_mute_silences_it_and_both_are_kept(self):
         self.open(sound_board())
         full = self.peak()
         self.assertGreater(full, 1000)
         # (volume set with the slider, mute button clicks, the loudest sample as a share of full);
-        # the loudest is a steady tone's peak, which its band-limited edges move by well under 3 %
+        # a steady tone's peak, which its band-limited edges move by well under 3 %
         for volume, mutes, share in [(50, 0, 0.5), (0, 0, 0), (100, 1, 0), (25, 2, 0.25)]:
             with self.subTest(volume=volume, mutes=mutes):
                 self.js("localStorage.clear()")
@@ -331,7 +339,10 @@ class BestGames(Comforts):
         line = "best games are not kept in this browser: storage refused"
         self.assertEqual(self.warnings(), [line])
         self.assertEqual(self.js("document.getElementById('best-said').textContent"), line)
+        self.assertEqual(self.listed(), [1, 1])  # shown for this visit alone
+        self.open()
         self.assertEqual(self.listed(), [])
+        self.assertEqual(self.warnings(), [line])
 
 
 if __name__ == "__main__":
