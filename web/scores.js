@@ -42,15 +42,17 @@ class BestScores {
     this.page = page;
     this.best = [];  // best first: {score, date (ms), replay (Uint8Array)}
     this.failed = false;
-    this.section = document.createElement('section');
-    this.section.id = 'best';
-    const title = document.createElement('div');
-    title.textContent = 'Best games';
+    const panel = document.createElement('details');
+    panel.id = 'best';
+    this.title = document.createElement('summary');
+    const inside = document.createElement('div');
+    inside.className = 'panel';
     this.list = document.createElement('ol');
-    this.said = document.createElement('div');
+    inside.appendChild(this.list);
+    panel.append(this.title, inside);
+    this.said = document.createElement('span');
     this.said.id = 'best-said';
-    this.section.append(title, this.list, this.said);
-    document.getElementById('comforts').appendChild(this.section);
+    document.getElementById('comforts').append(panel, this.said);
     this.db = this.open();
     this.db.then(() => this.read()).catch(() => {});
     // each game's replay, as the module hands it to replay.js; a watched one is no new game
@@ -148,7 +150,7 @@ class BestScores {
                                    'best-' + game.score, 'pgr'));
       this.list.appendChild(item);
     }
-    this.list.hidden = this.best.length === 0;
+    this.title.textContent = 'Best games (' + this.best.length + ')';
   }
 }
 

@@ -93,9 +93,12 @@ class Settings {
     this.ready = false;    // the module runs: its PC reads the keys
     this.panel = document.createElement('details');
     this.panel.id = 'settings';
-    const summary = document.createElement('summary');
-    summary.textContent = 'Keys and sound';
-    this.panel.appendChild(summary);
+    this.summary = document.createElement('summary');
+    this.summary.textContent = 'Keys and sound';
+    this.panel.appendChild(this.summary);
+    const inside = document.createElement('div');
+    inside.className = 'panel';
+    this.panel.appendChild(inside);
     const bar = document.getElementById('comforts');
     this.fields = {};
     for (const action of Object.keys(dosKeys)) {
@@ -110,12 +113,12 @@ class Settings {
       label.appendChild(field);
       row.appendChild(label);
       comfortButton(page, row, 'choose-' + action, 'Press a key…', () => this.choose(action));
-      this.panel.appendChild(row);
+      inside.appendChild(row);
       this.fields[action] = field;
     }
     this.line = document.createElement('div');
     this.line.id = 'settings-said';
-    this.panel.appendChild(this.line);
+    inside.appendChild(this.line);
     bar.appendChild(this.panel);
 
     this.mute = comfortButton(page, bar, 'mute', 'Mute', () => this.setMuted(!this.muted));
@@ -190,7 +193,13 @@ class Settings {
     this.parse();
     if (this.ready)
       Module._web_pc_load_keys();
+    this.say();
+  }
+
+  // What is wrong in the settings, in the panel; its title says that something is.
+  say() {
     this.line.textContent = this.complaints.join('; ');
+    this.summary.textContent = this.complaints.length ? 'Keys and sound (see here)' : 'Keys and sound';
   }
 
   // For the module: the keys it is to read, and one whose code it does not know.
@@ -204,7 +213,7 @@ class Settings {
     // said in its place once the module has read them all (the keys it took stay the same)
     Promise.resolve().then(() => {
       this.parse();
-      this.line.textContent = this.complaints.join('; ');
+      this.say();
     });
   }
 
