@@ -156,8 +156,8 @@ class Settings {
     }
     for (const action of Object.keys(dosKeys))
       this.fields[action].value = typeof keys[action] === 'string' ? keys[action] : '';
-    const volume = Number(stored('pengorm.volume') ?? 100);
-    this.volume = Number.isInteger(volume) && volume >= 0 && volume <= 100 ? volume : 100;
+    const volume = /^\d{1,3}$/.test(stored('pengorm.volume')) ? Number(stored('pengorm.volume')) : 100;
+    this.volume = volume <= 100 ? volume : 100;
     this.muted = stored('pengorm.muted') === '1';
     this.slider.value = String(this.volume);
     this.showSound();

@@ -256,6 +256,20 @@ class Sound(Comforts):
                                          " document.getElementById('mute').textContent]"),
                                  [str(volume), "Unmute" if mutes % 2 else "Mute"])
 
+    def test_a_stored_volume_that_cannot_be_read_is_full_volume(self):
+        self.open(long_board())
+        for stored in ["loud", "150", "-1", "50.5", ""]:
+            with self.subTest(stored=stored):
+                self.js("localStorage.setItem('pengorm.volume', %r); localStorage.setItem('pengorm.muted', 'yes'); 0"
+                        % stored)
+                self.open()
+                self.assertEqual(self.js("[document.getElementById('volume').value, Module.page.speaker.gain]"),
+                                 ["100", 1])
+        self.play()  # and the game plays
+        self.js("snake.whenFrames(2)")
+        self.type("esc")
+        self.assertEqual(self.end(), SCORE + "0")
+
 
 class Picture(Comforts):
     def test_save_picture_is_the_frame_at_1600_by_1200_each_pixel_5_by_6(self):
