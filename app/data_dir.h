@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/files.h"
+
 namespace app {
 
-inline constexpr const char* data_files[] = {"tovkel01.dat", "tovkel02.dat"};
+using machine::data_files;
 
 struct DataDir {
     std::filesystem::path dir;  // empty when error is set

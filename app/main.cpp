@@ -11,10 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/data_dir.h"
 #include "app/options.h"
@@ -71,21 +69,18 @@ int refuse(const std::string& why)
 int verify(const std::string& file)
 {
     const app::Verdict v = app::verify(file, app::data_dir_candidates());
+    if (v.status != 0)
+        return refuse(v.error);  // a script reading stdout sees no score for a replay that does not hold
     std::fputs(v.printed.c_str(), stdout);
     std::fflush(stdout);
-    if (v.status != 0)
-        refuse(v.error);
-    return v.status;
+    return 0;
 }
 
 // A recording's end: the replay written over `file`, complete or not; false
 // (and said) if it could not be.
-bool write_replay(const app::Options& parsed, const app::RecordedData& data, const machine::replay::Recorder& recorder,
-                  bool finished)
+bool write_replay(const app::Options& parsed, const replay::Session& session, bool finished)
 {
-    machine::replay::Replay r = recorder.result(finished);
-    r.data = data.data;
-    if (auto why = app::write_atomically(parsed.replay_file, machine::replay::encode(r))) {
+    if (auto why = app::write_atomically(parsed.replay_file, session.made(finished))) {
         refuse(*why);
         return false;
     }
@@ -126,43 +121,28 @@ int main(int argc, char** argv)
 
     install_signal_handlers();
 
-    std::optional<machine::replay::Player> player;
-    machine::replay::Recorder recorder;
-    machine::sdl::SdlPc::Options options;
-    machine::replay::Tap tap;
-    std::map<std::string, std::vector<unsigned char>> embedded;  // a replay's own data files
-    if (replaying) {
-        app::LoadedReplay loaded = app::load_replay(parsed.replay_file);
-        if (!loaded.replay)
-            return refuse(parsed.replay_file + ": " + loaded.error);
-        for (std::size_t i = 0; i < 2; ++i)
-            if (const auto& bytes = loaded.replay->data[i].bytes)
-                embedded[machine::replay::data_names[i]] = *bytes;
-        player.emplace(std::move(*loaded.replay));
-        tap.player = &*player;
-        tap.recorder = &recorder;  // for the score line the game prints
-    }
+    replay::Session session;
+    if (replaying)
+        if (auto why = app::load_replay(session, parsed.replay_file))
+            return refuse(parsed.replay_file + ": " + *why);
 
     app::DataDir data;
-    if (embedded.size() < 2) {
+    if (!session.embedded()) {
         data = app::find_data_dir(app::data_dir_candidates());
         if (!data.error.empty())
             return refuse(data.error);
-        if (replaying)
-            if (auto why = machine::replay::data_mismatch(player->replay(), data.dir.string()))
-                return refuse(parsed.replay_file + ": " + *why);
+        if (auto why = session.check_data(data.dir.string()))
+            return refuse(parsed.replay_file + ": " + *why);
     }
 
-    app::RecordedData recorded;
     if (recording) {
         if (auto why = app::cannot_write(parsed.replay_file))
             return refuse(*why);
-        recorded = app::record_data(data.dir, parsed.embed_data);
-        if (!recorded.error.empty())
-            return refuse(recorded.error);
-        tap.recorder = &recorder;
+        if (auto why = session.record_data(data.dir.string(), parsed.embed_data))
+            return refuse(*why);
     }
 
+    machine::sdl::SdlPc::Options options;
     options.command_line = command_line(argc, argv);
     options.data_dir = data.dir;
     options.fullscreen = parsed.fullscreen;
@@ -172,38 +152,37 @@ int main(int argc, char** argv)
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
         pc = std::make_unique<machine::sdl::SdlPc>(options);
-        pc->replay_through(tap);
-        for (auto& [name, bytes] : embedded)
-            pc->add_data_file(name, std::move(bytes));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pengorm: %s\n", e.what());
         return 1;
     }
 
     int status = 0;
+    bool ended = false;  // the game reached its end: its replay is finished, whatever comes after
     try {
-        game::run(*pc);
-        pc->replay_through({});
-        if (recording && !write_replay(parsed, recorded, recorder, true))
+        machine::Pc& played = recording || replaying ? session.start(*pc) : static_cast<machine::Pc&>(*pc);
+        game::run(played);
+        ended = true;
+        if (recording && !write_replay(parsed, session, true))
             status = 1;
         if (replaying)
-            if (auto why = player->check_end(recorder.result(true).score_line))
+            if (auto why = session.verdict())
                 status = refuse(parsed.replay_file + ": " + *why);
-        end_wait(*pc);
+        end_wait(*pc);  // the keys of the end wait are the keyboard's own
     } catch (const machine::sdl::Halt& halt) {
         // The machine fell silent before it threw. End at once, as the break key
         // did: no jingle, no score line, and no orderly teardown of the window and
         // the audio library, which can take longer than the ending may. Ctrl+C
         // and Ctrl+Break in the window come as SIGINT: status 130, as from a shell.
-        if (recording)
-            write_replay(parsed, recorded, recorder, false);
+        if (recording && !ended)
+            write_replay(parsed, session, false);
         std::fflush(stdout);
         std::_Exit(halt.signal() ? 128 + halt.signal() : 0);
-    } catch (const machine::replay::Stop& stop) {
-        // The replay ran out (an unfinished one ends where its game was stopped) or
-        // the game left it: as a close, at once.
+    } catch (const replay::Stop& stop) {
+        // The replay ran out (an unfinished one ends where its game was stopped),
+        // the game left it, or Esc stopped it: as a close, at once.
         int code = 0;
-        if (stop.why() != machine::replay::Stop::Why::recording_ended)
+        if (stop.why() != replay::Stop::Why::recording_ended && stop.why() != replay::Stop::Why::by_esc)
             code = refuse(parsed.replay_file + ": " + stop.what());
         std::fflush(stdout);
         std::_Exit(code);

@@ -17,19 +17,13 @@ namespace app {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_capped(const std::filesystem::path& path, std::size_t cap)
+// mkstemp's template for a hidden file beside `file`.
+std::string temporary_beside(const std::filesystem::path& file)
 {
-    auto file = machine::open_file(path);
-    if (!file)
-        return std::nullopt;
-    std::vector<std::uint8_t> out;
-    std::uint8_t buffer[65536];
-    while (std::size_t n = file->read(buffer, sizeof buffer)) {
-        out.insert(out.end(), buffer, buffer + n);
-        if (out.size() > cap)
-            return std::nullopt;
-    }
-    return out;
+    std::string name = file.filename().string();  // appended, not "." + name: GCC 12 warns wrongly on that
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    return (file.parent_path() / name).string();
 }
 
 // What a newly created file gets: 0666 less the umask.
@@ -42,57 +36,40 @@ mode_t ordinary_mode()
 
 }  // namespace
 
-LoadedReplay load_replay(const std::filesystem::path& file)
+std::optional<std::string> load_replay(replay::Session& session, const std::filesystem::path& file)
 {
     if (auto why = refusal(file))
-        return {std::nullopt, *why};
+        return why;
     auto in = machine::open_file(file);
     if (!in)
-        return {std::nullopt, std::strerror(errno)};
-    replay::ReadResult r = replay::decode(*in);
-    return {std::move(r.replay), r.error.message};
-}
-
-RecordedData record_data(const std::filesystem::path& dir, bool embed)
-{
-    RecordedData out;
-    for (std::size_t i = 0; i < 2; ++i) {
-        const std::filesystem::path path = dir / replay::data_names[i];
-        if (embed) {
-            auto bytes = read_capped(path, replay::max_embedded_bytes);
-            if (!bytes)
-                return {{}, path.string() + " cannot be embedded: unreadable, or over " +
-                                std::to_string(replay::max_embedded_bytes >> 20) + " MiB"};
-            out.data[i].sha256 = machine::sha256(*bytes);
-            out.data[i].bytes = std::move(*bytes);
-        } else if (auto digest = replay::file_sha256(path)) {
-            out.data[i].sha256 = *digest;
-        } else {
-            return {{}, "cannot read " + path.string()};
-        }
-    }
-    return out;
+        return std::strerror(errno);
+    return session.load(*in);
 }
 
 std::optional<std::string> cannot_write(const std::filesystem::path& file)
 {
-    std::filesystem::path dir = file.parent_path();
-    if (dir.empty())
-        dir = ".";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return "cannot write in " + dir.string() + ": " + std::strerror(errno);
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         return file.string() + " is a directory";
+    // A file of our own where the replay will go, made and removed at once: a
+    // directory that takes no file (/proc, read-only, full) fails here, not after the game.
+    std::string temp = temporary_beside(file);
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    const std::uint8_t probe = 0;
+    const bool wrote = ::write(fd, &probe, 1) == 1 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (!wrote)
+        return "cannot write beside " + file.string() + ": " + std::strerror(error);
     return std::nullopt;
 }
 
 std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes)
 {
-    std::string name = file.filename().string();  // appended, not "." + name: GCC 12 warns wrongly on that
-    name.insert(0, 1, '.');
-    name.append(".XXXXXX");
-    std::string temp = (file.parent_path() / name).string();
+    std::string temp = temporary_beside(file);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return "cannot write beside " + file.string() + ": " + std::strerror(errno);
@@ -132,36 +109,28 @@ Verdict verify(const std::filesystem::path& file, const std::vector<std::filesys
         v.error = file.string() + ": " + why;
         return v;
     };
-    LoadedReplay loaded = load_replay(file);
-    if (!loaded.replay)
-        return fail(loaded.error);
-    const replay::Replay& r = *loaded.replay;
+    replay::Session session;
+    if (auto why = load_replay(session, file))
+        return fail(*why);
 
     machine::HeadlessPc pc;
     pc.set_logging(false);
-    const bool embedded = r.data[0].bytes && r.data[1].bytes;
-    if (embedded) {
-        for (std::size_t i = 0; i < 2; ++i)
-            pc.add_file(replay::data_names[i], *r.data[i].bytes);
-    } else {
+    if (!session.embedded()) {
         DataDir data = find_data_dir(data_candidates);
         if (!data.error.empty())
             return fail(data.error);
-        if (auto why = replay::data_mismatch(r, data.dir.string()))
+        if (auto why = session.check_data(data.dir.string()))
             return fail(*why);
         pc.use_directory(data.dir);
     }
-
-    replay::Player player(r);
-    pc.play_from(&player);
     try {
-        game::run(pc);
+        game::run(session.start(pc));
     } catch (const replay::Stop& stop) {
         v.printed = pc.console_text();
         return fail(stop.what());
     }
     v.printed = pc.console_text();
-    if (auto why = player.check_end(v.printed))
+    if (auto why = session.verdict())
         return fail(*why);
     v.status = 0;
     return v;

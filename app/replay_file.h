@@ -2,7 +2,6 @@
 // atomically after one, and played through on the headless PC for --verify.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,31 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "machine/common/replay.h"
+#include "replay/session.h"
 
 namespace app {
 
-namespace replay = machine::replay;
+// Reads the replay in `file` into the session, a regular file only (a FIFO or a
+// device could block or never end): why it cannot be, without the file's name.
+std::optional<std::string> load_replay(replay::Session& session, const std::filesystem::path& file);
 
-struct LoadedReplay {
-    std::optional<replay::Replay> replay;
-    std::string error;  // one line, without the file's name
-};
-
-// Reads `file`, a regular file only (a FIFO or a device could block or never end).
-LoadedReplay load_replay(const std::filesystem::path& file);
-
-struct RecordedData {
-    std::array<replay::DataFileRecord, 2> data{};
-    std::string error;
-};
-
-// The data files in `dir` as a new replay names them: their SHA-256 and, with
-// embed, their bytes (no more than replay::max_embedded_bytes each).
-RecordedData record_data(const std::filesystem::path& dir, bool embed);
-
-// Why `file` could not be written, or nothing (checked before the game, so a
-// recording is not lost to a directory it can never go to).
+// Why `file` could not be written, or nothing: a file is made beside it and
+// removed again before the game, so a recording is not lost to a directory it
+// can never go to.
 std::optional<std::string> cannot_write(const std::filesystem::path& file);
 
 // Writes a temporary file beside `file`, then renames it over it: `file` is

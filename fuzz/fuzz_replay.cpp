@@ -2,22 +2,28 @@
 // replay it gives reads back the same once written again. A short replay is then
 // played on its embedded data (or a board of nothing but walls): the player
 // either sees the game through or stops it, and never draws past the game.
+// Built without exceptions it is the page's player, which ends the game instead.
 #include <string>
 #include <vector>
 
 #include "fuzz/input.h"
 #include "game/game.h"
-#include "machine/common/replay.h"
+#include "machine/headless/headless.h"
+#include "replay/replay_pc.h"
 
 namespace {
 
 constexpr long played_frames = 500;
+#if defined(__cpp_exceptions)
+constexpr auto stop_on_leave = replay::Player::OnLeave::stop;
+#else
+constexpr auto stop_on_leave = replay::Player::OnLeave::end_game;
+#endif
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    namespace replay = machine::replay;
     const replay::ReadResult read = replay::decode({data, size});
     if (!read.replay) {
         const std::string& why = read.error.message;
@@ -34,21 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     machine::HeadlessPc pc;
     pc.set_logging(false);
-    const bool embedded = r.data[0].bytes && r.data[1].bytes;
-    for (std::size_t i = 0; i < 2; ++i)
-        pc.add_file(replay::data_names[i], embedded ? *r.data[i].bytes : std::vector<unsigned char>{});
-    replay::Player player(r);
-    pc.play_from(&player);
+    if (!r.embedded())
+        for (const char* name : machine::data_files)
+            pc.add_file(name, {});
+    replay::ReplayPc playing(pc, r, stop_on_leave);
     pc.on_retrace([&](const machine::HeadlessPc& m) {
         if (m.retraces_seen() > played_frames + 1)
             fuzz::finding("the game played past its replay");
     });
+#if defined(__cpp_exceptions)
     try {
-        game::run(pc);
-        (void)player.check_end(pc.console_text());
+        game::run(playing);
     } catch (const replay::Stop&) {
-        if (player.frame() > r.frames + 1)
+        if (playing.player()->frame() > r.frames + 1)
             fuzz::finding("the player stopped the game late");
+        return 0;
     }
+#else
+    game::run(playing);  // the page's rules: the game ends through its own end
+#endif
+    (void)playing.player()->check_end(pc.console_text());
     return 0;
 }

@@ -1,13 +1,14 @@
 """Writes the fuzzers' seed corpora (fuzz/corpus/TARGET/): small pictures, levels
 and games made with the real-time tests' board maker. Run it with Debian's
 /usr/bin/python3 (which sees python3-xlib) after a change of the input layouts;
-`./run fuzz` grows its own corpus from these in the build tree."""
+`./run fuzz` grows its own corpus from these in the build tree. With --check it
+writes nothing and fails, naming them, if the committed seeds are not what it makes."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "real"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import harness as h  # noqa: E402
-import replay_file as rf  # noqa: E402
+from harness import replay_file as rf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,7 +23,7 @@ def keys(*events):
     return b"".join(bytes(e) for e in events)
 
 
-def main():
+def main(check=False):
     with open(os.path.join(HERE, "..", "data", "tovkel02.dat"), "rb") as f:
         shipped_level = f.read()
     board = h.Board()
@@ -74,13 +75,25 @@ def main():
         "single-answers": rf.encode(seed=2, frames=4, entries=(2, b"\x03\x00\x00\x01\x01\x01\x1b"), **dies),
         "version-2": rf.encode(seed=1, frames=1, version=2, **dies),
     }
+    differ = []
     for target, files in corpus.items():
         d = os.path.join(HERE, "corpus", target)
+        if check:
+            kept = sorted(os.listdir(d)) if os.path.isdir(d) else []
+            differ += ["%s/%s (not made)" % (target, n) for n in kept if n not in files]
+            for name, data in files.items():
+                path = os.path.join(d, name)
+                if not os.path.exists(path) or open(path, "rb").read() != data:
+                    differ.append("%s/%s" % (target, name))
+            continue
         os.makedirs(d, exist_ok=True)
         for name, data in files.items():
             with open(os.path.join(d, name), "wb") as f:
                 f.write(data)
+    for d in differ:
+        print("fuzz/corpus/%s differs from what fuzz/seeds.py makes" % d, file=sys.stderr)
+    return 1 if differ else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(check="--check" in sys.argv[1:]))

@@ -1,6 +1,7 @@
 // The game's main: start-up once, frames until bryt, then the end sequence.
 #include "game/game.h"
 
+#include "game/keys.h"
 #include "game/level.h"
 #include "game/state.h"
 #include "graphics/pcx.h"
@@ -14,11 +15,11 @@ void nyckel(machine::Pc& pc, spel& s)
 {
     if (pc.kbhit() < 0)  // -1 while a keystroke waits
         s.knapp = static_cast<i16>(pc.getch());
-    if (s.knapp == 27)
+    if (s.knapp == slutknapp)
         s.bryt = 1;
-    if (s.knapp == 113)  // q: left
+    if (s.knapp == vansterknapp)
         s.rikt--;
-    if (s.knapp == 134)  // å (code page 437): right
+    if (s.knapp == hogerknapp)
         s.rikt++;
     s.knapp = 0;
 }
@@ -74,7 +75,7 @@ void main(machine::Pc& pc, machine::InputStream& textfil, machine::InputStream& 
 
     fadeoutdos(pc);
     pc.randomize();
-    laddapcx(pc, textfil, "tovkel01.dat");
+    laddapcx(pc, textfil, machine::picture_file);
     s.vga = pc.frame_buffer();
     for (int k = 0; k < 8; k++)
         hamtablock(s.vga, k, s.bild);

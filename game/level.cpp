@@ -6,7 +6,7 @@ void ritabana(machine::Pc& pc, machine::InputStream& banfil, const sprite& block
     u8 bokstav = 0;
     i16 tempx, tempy;
 
-    banfil.open(pc, "tovkel02.dat");
+    banfil.open(pc, machine::level_file);
     for (tempy = 0; tempy < 25; tempy++) {
         for (tempx = 0; tempx < 40; tempx++) {
             banfil.get(bokstav);  // past the end: 255, then unchanged, so never a wall

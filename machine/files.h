@@ -7,6 +7,12 @@
 
 namespace machine {
 
+// The game's two data files, read from the directory it was started in. The
+// page's loader and the site's build read these two lines as well.
+inline constexpr const char* picture_file = "tovkel01.dat";
+inline constexpr const char* level_file = "tovkel02.dat";
+inline constexpr const char* data_files[2] = {picture_file, level_file};
+
 // An open data file: its bytes in order, as the operating system hands them over.
 class DataFile {
 public:

@@ -46,9 +46,9 @@ void Player::look(const machine::HeadlessPc& pc)
             score = d, choice = by;
     }
     if (choice == -1)
-        pc_.type_at(pc.now_ns(), machine::keys::q);
+        pc_.type_at(pc.virtual_ns(), machine::keys::q);
     if (choice == 1)
-        pc_.type_at(pc.now_ns(), machine::keys::aring);
+        pc_.type_at(pc.virtual_ns(), machine::keys::aring);
     if (choice != 0)
         ++turns_;
     rikt_ = turn(rikt_, choice);

@@ -125,7 +125,7 @@ std::map<int, std::vector<machine::Keystroke>> steer(const std::vector<Cell>& pa
 void Game::run()
 {
     install(pc, picture, rows);
-    pc.script_random(random.values);
+    pc.script_random(random_script.values);
     if (auto k = keys.find(1); k != keys.end())
         for (auto key : k->second)
             pc.type(key);

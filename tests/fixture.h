@@ -81,7 +81,7 @@ class Game {
 public:
     Picture picture;
     std::vector<std::string> rows = pocketed();
-    Script random;
+    Script random_script;
     std::map<int, std::vector<machine::Keystroke>> keys;  // frame -> typed before its key is read
     bool keep_frames = true;
     int frame_limit = 5000;  // a game still running then is ended with Esc and fails the test

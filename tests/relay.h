@@ -18,6 +18,8 @@ public:
     int kbhit() override { return pc_.kbhit(); }
     int getch() override { return pc_.getch(); }
     void randomize() override { pc_.randomize(); }
+    void seed(std::uint32_t value) override { pc_.seed(value); }
+    std::uint32_t last_seed() const override { return pc_.last_seed(); }
     int random(int n) override { return pc_.random(n); }
     void write_text(std::string_view text) override { pc_.write_text(text); }
     std::unique_ptr<machine::DataFile> open_data_file(const char* name) override { return pc_.open_data_file(name); }

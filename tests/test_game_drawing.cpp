@@ -38,13 +38,13 @@ TEST(GameDrawing, EverySpriteIsDrawnPixelForPixelAsTheStripShowsIt)
 {
     Game g;
     patterned(g.picture);
-    g.random = fixture::quiet(200, 160);
-    g.random.stay(2).stay(0).stay(1).stay(2).stay(0).stay(1);  // slime 0, slime 1 in frames 1..3
+    g.random_script = fixture::quiet(200, 160);
+    g.random_script.stay(2).stay(0).stay(1).stay(2).stay(0).stay(1);  // slime 0, slime 1 in frames 1..3
     g.press(3, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     const Cell pocket0{fixture::pocket0_x, fixture::pocket0_y}, pocket1{fixture::pocket1_x, fixture::pocket1_y};
     const struct {
         int frame;
@@ -71,7 +71,7 @@ TEST(GameDrawing, BeforeTheFirstFrameOnlyThePictureAndTheWallsAreOnTheScreen)
     for (int x = 64; x < 320; x += 24)
         g.picture.fill_cell(x, 64, static_cast<unsigned char>(x / 2));  // some decoration
     g.picture.fill_cell(8, 104, 30);
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.press(1, keys::esc);
     g.run();
 

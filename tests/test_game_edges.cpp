@@ -27,12 +27,12 @@ TEST(GameEdges, TheRingStartsWithTheStartCellSoEarlyGrowthErasesNothingElse)
         Game g;
         if (c.eat_frame == 1)
             g.picture.set(20, 108, 48);
-        g.random = fixture::quiet(c.eat_frame == 1 ? 200 : 24, c.eat_frame == 1 ? 160 : 104);
-        g.random.still(c.eat_frame).cell(208, 160).still(1);
+        g.random_script = fixture::quiet(c.eat_frame == 1 ? 200 : 24, c.eat_frame == 1 ? 160 : 104);
+        g.random_script.still(c.eat_frame).cell(208, 160).still(1);
         g.press(c.eat_frame + 1, keys::esc);
         g.run();
         ASSERT_EQ(g.frame_count(), c.eat_frame + 1);
-        EXPECT_EQ(g.draws(), g.random.values.size());
+        EXPECT_EQ(g.draws(), g.random_script.values.size());
         // The extra erase falls on (8, 104), blank since frame 1: only the head and the money change.
         EXPECT_EQ(fixture::changed(g.frame(c.eat_frame), g.frame(c.eat_frame + 1)),
                   (std::set<Cell>{c.new_head, c.money}))
@@ -45,12 +45,12 @@ TEST(GameEdges, WithoutABorderTheHeadLeavesTheRightEdgeAndComesBackOnePixelRowLo
 {
     Game g;
     g.rows = fixture::open_level();
-    g.random.cell(160, 16).cell(176, 16).cell(200, 40).still(40);
+    g.random_script.cell(160, 16).cell(176, 16).cell(200, 40).still(40);
     g.press(40, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 40);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(fixture::cell_colour(g.frame(38), 312, 104), colour::segment);
     for (int k : {39, 40}) {
         const Frame& f = g.frame(k);
@@ -67,13 +67,13 @@ TEST(GameEdges, WithoutABorderTheHeadLeavesTheTopThroughTheHiddenBytes)
 {
     Game g;
     g.rows = fixture::open_level();
-    g.random.cell(160, 16).cell(176, 16).cell(200, 40).still(24);
+    g.random_script.cell(160, 16).cell(176, 16).cell(200, 40).still(24);
     g.press(10, keys::q);  // up from (80, 104)
     g.press(24, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 24);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(fixture::cell_colour(g.frame(22), 80, 0), colour::segment);
     // (80, -8) starts at offset 63,056: rows 197..199 of the screen, then the hidden bytes.
     const Frame& f = g.frame(23);
@@ -113,15 +113,15 @@ TEST(GameEdges, ASlimeOnAnEdgeProbesAndStepsWhereTheOffsetsWrap)
         g.rows = fixture::open_level();
         if (c.probed)
             g.picture.set(c.probe_x, c.probe_y, c.probed);
-        g.random.cell(c.from.x, c.from.y).cell(176, 16).cell(200, 40);
-        g.random.attempt(c.dx, c.dy);
+        g.random_script.cell(c.from.x, c.from.y).cell(176, 16).cell(200, 40);
+        g.random_script.attempt(c.dx, c.dy);
         if (c.probed)
-            g.random.attempt(0, 0);
-        g.random.frame(1).stay();
+            g.random_script.attempt(0, 0);
+        g.random_script.frame(1).stay();
         g.press(1, keys::esc);
         g.run();
         ASSERT_EQ(g.frame_count(), 1) << c.name;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << c.name;
         const Cell to = c.probed ? c.from : Cell{c.from.x + c.dx, c.from.y + c.dy};
         EXPECT_EQ(fixture::cell_colour(g.frame(1), to.x, to.y), colour::slime[1]) << c.name;
         if (!c.probed) {
@@ -137,7 +137,7 @@ TEST(GameEdges, PositionsAreSixteenBitAndWrapAsSuch)
     Game g;
     g.rows = fixture::open_level();
     g.keep_frames = false;
-    g.random.cell(160, 16).cell(176, 16).cell(200, 40).still(4100);
+    g.random_script.cell(160, 16).cell(176, 16).cell(200, 40).still(4100);
     int checked = 0;
     g.each_frame = [&](int k, const machine::HeadlessPc& m) {
         if (k < 4093 || k > 4097)
@@ -179,19 +179,19 @@ TEST(GameEdges, TheSnakeStopsGrowingAtNinetyNineButMoneyStillSoundsScoresAndMove
     const auto path = meander(frames);
     Game g;
     g.keys = fixture::steer(path);
-    g.random = fixture::quiet(path[2].x, path[2].y);
+    g.random_script = fixture::quiet(path[2].x, path[2].y);
     for (int k = 1; k <= frames; ++k) {
-        g.random.stay().stay();
+        g.random_script.stay().stay();
         if (k >= 2 && k < last_eat)
-            g.random.cell(path[static_cast<std::size_t>(k + 1)].x, path[static_cast<std::size_t>(k + 1)].y);
+            g.random_script.cell(path[static_cast<std::size_t>(k + 1)].x, path[static_cast<std::size_t>(k + 1)].y);
         if (k == last_eat)
-            g.random.cell(16, 32);  // out of the way
+            g.random_script.cell(16, 32);  // out of the way
     }
     g.press(frames, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), frames);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 100);
     const auto sounds = fixture::events(g.pc, machine::HeadlessPc::Kind::sound);
     EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const auto& e) { return e.divisor == 596; }), 100);
@@ -230,7 +230,7 @@ TEST(GameEdges, AStartUpPlacementNoCellCanPassEndsTheGameBeforeItsFirstFrame)
         g.rows = std::vector<std::string>(25, std::string(40, '1'));
         for (Cell o : c.open)
             fixture::wall(g.rows, o.x, o.y, false);
-        g.random.cell(160, 96).cell(160, 96);  // used only where a slime can be placed
+        g.random_script.cell(160, 96).cell(160, 96);  // used only where a slime can be placed
         g.run();
         EXPECT_EQ(g.frame_count(), 0) << c.name;
         EXPECT_EQ(g.pc.console_text(), "Your Score: 0\n") << c.name;
@@ -246,9 +246,9 @@ TEST(GameEdges, ARePlacementNoCellCanPassLeavesTheMoneyAndEndsTheGameAfterThatFr
 {
     Game g;
     walled(g, {{8, 104}, {16, 104}, {24, 104}, {8, 112}});
-    g.random.cell(8, 112).cell(8, 112).cell(24, 104);
-    g.random.stay().stay();       // frame 1
-    g.random.move(0, -8).stay();  // frame 2: slime 0 onto the start cell, then the eat
+    g.random_script.cell(8, 112).cell(8, 112).cell(24, 104);
+    g.random_script.stay().stay();       // frame 1
+    g.random_script.move(0, -8).stay();  // frame 2: slime 0 onto the start cell, then the eat
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
@@ -271,21 +271,21 @@ TEST(GameEdges, APlacementThatFindsItsCellAfterManyMissesDrawsExactlyAsBefore)
         walled(g, {{8, 104}, {16, 104}, {24, 104}, {8, 112}, {200, 160}});
         auto misses = [&](int at) {
             for (int n = 0; at == where && n < 1500; ++n)
-                g.random.cell(8 * (n % 40), n % 2 ? 0 : 192);  // all walls
+                g.random_script.cell(8 * (n % 40), n % 2 ? 0 : 192);  // all walls
         };
         misses(0);
-        g.random.cell(8, 112).cell(8, 112);
+        g.random_script.cell(8, 112).cell(8, 112);
         misses(1);
-        g.random.cell(24, 104);
-        g.random.stay().stay();
-        g.random.move(0, -8).stay();
+        g.random_script.cell(24, 104);
+        g.random_script.stay().stay();
+        g.random_script.move(0, -8).stay();
         misses(2);
-        g.random.cell(200, 160);
-        g.random.stay().stay();
+        g.random_script.cell(200, 160);
+        g.random_script.stay().stay();
         g.run();
 
         ASSERT_EQ(g.frame_count(), 3) << cases[where];  // the head dies on the wall at (32, 104)
-        EXPECT_EQ(g.draws(), g.random.values.size()) << cases[where];
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(1), 24, 104), colour::money[0]) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 8, 104), colour::slime[0]) << cases[where];
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 200, 160), colour::money[1]) << cases[where];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "game/keys.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::set<Cell> head(const Game& g, int frame) { return fixture::cells_of(g.frame
 TEST(GameKeys, EscTypedDuringStartUpEndsTheGameAfterTheFirstFrame)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.pc.type(keys::esc);
     g.run();
 
@@ -30,12 +31,12 @@ TEST(GameKeys, EscTypedDuringStartUpEndsTheGameAfterTheFirstFrame)
 TEST(GameKeys, TheFrameInWhichEscIsTakenRunsToItsEndAndItsMoneyCounts)
 {
     Game g;
-    g.random = fixture::quiet(24, 104).still(2).cell(200, 160);
+    g.random_script = fixture::quiet(24, 104).still(2).cell(200, 160);
     g.press(2, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.pc.console_text(), "Your Score: 1\n");
     EXPECT_EQ(fixture::cell_colour(g.frame(2), 200, 160), colour::money[1]);
 }
@@ -63,7 +64,7 @@ TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)
     };
     for (const auto& c : cases) {
         Game g;
-        g.random = fixture::quiet(200, 160).still(4);
+        g.random_script = fixture::quiet(200, 160).still(4);
         g.press(2, c.key);
         g.press(4, keys::esc);
         g.run();
@@ -74,10 +75,28 @@ TEST(GameKeys, OnlyLowerCaseQAndARingTurnAndATwoCodeKeyActsAFrameLate)
     }
 }
 
+// The rule the web PC is handed (which keys the page must keep from the
+// browser) says of every code just what the game does with it.
+TEST(GameKeys, TheCodesSaidToSteerAreExactlyThoseThatTurnOrEndTheGame)
+{
+    int steering = 0;
+    for (int code = 1; code < 256; ++code) {
+        Game g;
+        g.random_script = fixture::quiet(200, 160).still(3);
+        g.press(2, Keystroke{static_cast<unsigned char>(code), 0});
+        g.press(3, keys::esc);
+        g.run();
+        const bool acted = g.frame_count() == 2 || head(g, 2) != std::set<Cell>{{24, 104}};
+        EXPECT_EQ(game::steers(code), acted) << "code " << code;
+        steering += acted;
+    }
+    EXPECT_EQ(steering, 3);
+}
+
 TEST(GameKeys, KeysTypedAheadAreTakenOnePerFrameInTheOrderTyped)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(5);
+    g.random_script = fixture::quiet(200, 160).still(5);
     for (auto key : {keys::q, keys::aring, keys::aring, keys::q, keys::esc})
         g.pc.type(key);
     g.run();

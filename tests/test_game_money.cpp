@@ -25,14 +25,14 @@ int cycle(int k)
 TEST(GameMoney, PlacementKeepsOffBothSlimesAndTheStartCellByPositionAndOffNonZeroCentres)
 {
     Game g;
-    g.random.cell(160, 96).cell(176, 96);  // the slimes, not drawn yet
-    g.random.cell(160, 96).cell(176, 96).cell(8, 104).cell(0, 0).cell(168, 96);
-    g.random.stay().stay();
+    g.random_script.cell(160, 96).cell(176, 96);  // the slimes, not drawn yet
+    g.random_script.cell(160, 96).cell(176, 96).cell(8, 104).cell(0, 0).cell(168, 96);
+    g.random_script.stay().stay();
     g.press(1, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 1);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(fixture::cells_of(g.frame(1), colour::money[0]), (std::set<Cell>{{168, 96}}));
     EXPECT_EQ(fixture::cells_of(g.frame(1), colour::slime[0]), (std::set<Cell>{{160, 96}, {176, 96}}));
 }
@@ -40,12 +40,12 @@ TEST(GameMoney, PlacementKeepsOffBothSlimesAndTheStartCellByPositionAndOffNonZer
 TEST(GameMoney, CyclesZeroOneTwoOneAndKeepsItsCycleAtTheNewCellAfterAnEat)
 {
     Game g;
-    g.random = fixture::quiet(24, 104).still(2).cell(200, 160).still(8);  // eaten in frame 2
+    g.random_script = fixture::quiet(24, 104).still(2).cell(200, 160).still(8);  // eaten in frame 2
     g.press(10, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 10);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 1);
     EXPECT_EQ(at(g, 1, {24, 104}), colour::money[0]);
     EXPECT_EQ(at(g, 2, {24, 104}), colour::segment);  // the head is drawn over the money it eats
@@ -59,12 +59,12 @@ TEST(GameMoney, CyclesZeroOneTwoOneAndKeepsItsCycleAtTheNewCellAfterAnEat)
 TEST(GameMoney, OnTheHeadsFirstCellItIsNotEatenInFrameOneButDrawnOverTheHead)
 {
     Game g;
-    g.random = fixture::quiet(16, 104).still(6);
+    g.random_script = fixture::quiet(16, 104).still(6);
     g.press(6, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 6);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 0);
     // Frame 2's tail erase falls on the money's cell; the money is drawn after it.
     for (int k = 1; k <= 6; ++k)
@@ -78,12 +78,12 @@ TEST(GameMoney, AnyCentreOf48To54IsEatenAndTheRealMoneyJumpsLeavingItsLastPictur
         Game g;
         g.picture.fill_cell(32, 104, 70);
         g.picture.set(36, 108, centre);
-        g.random = fixture::quiet(200, 160).still(3).cell(208, 160).still(1);
+        g.random_script = fixture::quiet(200, 160).still(3).cell(208, 160).still(1);
         g.press(4, keys::esc);
         g.run();
         const int c = centre;
         ASSERT_EQ(g.frame_count(), 4) << c;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << c;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << c;
         EXPECT_EQ(g.score(), 1) << c;
         EXPECT_EQ(at(g, 4, {200, 160}), colour::money[1]) << c;  // as frame 2 drew it, never erased
         EXPECT_EQ(at(g, 3, {208, 160}), colour::money[2]) << c;
@@ -103,10 +103,10 @@ TEST(GameMoney, ASpriteFrameCountsForTheHeadByItsOwnCentre)
     for (const auto& c : cases) {
         Game g;
         g.picture.set(8 * 6 + 4, 4, c.centre);
-        g.random = fixture::quiet(32, 104).still(3);
+        g.random_script = fixture::quiet(32, 104).still(3);
         if (c.score)
-            g.random.cell(200, 160);
-        g.random.still(1);
+            g.random_script.cell(200, 160);
+        g.random_script.still(1);
         g.press(4, keys::esc);
         g.run();
         const int centre = c.centre;
@@ -123,13 +123,13 @@ TEST(GameMoney, MoneyFramesInTheStripAreEatenToo)
 {
     Game g;
     fixture::wall(g.rows, 40, 0, false);  // uncover the strip's money frame 0 at (40, 0)
-    g.random = fixture::quiet(200, 160).still(17).cell(208, 160);
+    g.random_script = fixture::quiet(200, 160).still(17).cell(208, 160);
     g.press(5, keys::q);
     g.press(17, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 17);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 1);
     EXPECT_EQ(at(g, 17, {40, 0}), colour::segment);
     EXPECT_EQ(at(g, 17, {208, 160}), colour::money[cycle(17)]);
@@ -138,15 +138,15 @@ TEST(GameMoney, MoneyFramesInTheStripAreEatenToo)
 TEST(GameMoney, RePlacementTestsTheCentreAloneSoTheStartCellAndTheHeadsNeighboursQualify)
 {
     Game g;
-    g.random = fixture::quiet(24, 104).still(2);
+    g.random_script = fixture::quiet(24, 104).still(2);
     // Rejected: a slime, the head just drawn, the body cell the tail has not yet left, a wall.
-    g.random.cell(pocket0.x, pocket0.y).cell(24, 104).cell(16, 104).cell(0, 96).cell(8, 104);
-    g.random.still(1);
+    g.random_script.cell(pocket0.x, pocket0.y).cell(24, 104).cell(16, 104).cell(0, 96).cell(8, 104);
+    g.random_script.still(1);
     g.press(3, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 3);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(at(g, 2, {8, 104}), colour::money[1]);
     EXPECT_EQ(at(g, 3, {8, 104}), colour::money[2]);
     EXPECT_EQ(at(g, 2, pocket0), colour::slime[0]);
@@ -173,13 +173,13 @@ TEST(GameMoney, RePlacementTakesTheStartCellOrACellNextToASlimeOrTheHeadAfterANo
     for (const auto& c : cases) {
         Game g;
         g.picture.set(c.decoration.x + 4, c.decoration.y + 4, 60);
-        g.random.cell(c.slime0.x, c.slime0.y).cell(fixture::pocket1_x, fixture::pocket1_y).cell(24, 104);
-        g.random.still(2).cell(c.rejected.x, c.rejected.y).cell(c.accepted.x, c.accepted.y).still(1);
+        g.random_script.cell(c.slime0.x, c.slime0.y).cell(fixture::pocket1_x, fixture::pocket1_y).cell(24, 104);
+        g.random_script.still(2).cell(c.rejected.x, c.rejected.y).cell(c.accepted.x, c.accepted.y).still(1);
         g.press(3, keys::esc);
         g.run();
 
         ASSERT_EQ(g.frame_count(), 3) << c.name;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << c.name;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << c.name;
         EXPECT_EQ(g.score(), 1) << c.name;
         EXPECT_EQ(at(g, 2, c.slime0), colour::slime[0]) << c.name;
         EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << c.name;

@@ -66,7 +66,7 @@ std::size_t find(const std::vector<HeadlessPc::Event>& log, Kind kind, int v, st
 TEST(GamePacing, TheFadesWriteRegisterSevenSixtyFourTimesEachAroundTheGame)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.press(1, keys::esc);
     g.run();
     const auto& log = g.pc.log();
@@ -101,7 +101,7 @@ TEST(GamePacing, TheFadesWriteRegisterSevenSixtyFourTimesEachAroundTheGame)
 TEST(GamePacing, StartUpLoadsThePaletteAndDrawsNothingTimedBeforeTheFirstFrame)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.press(1, keys::esc);
     g.run();
     const auto& log = g.pc.log();
@@ -120,10 +120,10 @@ TEST(GamePacing, StartUpLoadsThePaletteAndDrawsNothingTimedBeforeTheFirstFrame)
 TEST(GamePacing, EveryFrameIsFiveRetracePeriodsEndingInAClickAndTheEatToneRunsIntoIt)
 {
     Game g;
-    g.random = fixture::quiet(40, 104).still(4).cell(200, 160).still(6);  // money eaten in frame 4
+    g.random_script = fixture::quiet(40, 104).still(4).cell(200, 160).still(6);  // money eaten in frame 4
     g.press(10, keys::esc);
     std::vector<std::int64_t> retraces;
-    g.each_frame = [&](int, const HeadlessPc& m) { retraces.push_back(m.now_ns()); };
+    g.each_frame = [&](int, const HeadlessPc& m) { retraces.push_back(m.virtual_ns()); };
     g.run();
     ASSERT_EQ(g.frame_count(), 10);
     const auto& log = g.pc.log();
@@ -165,7 +165,7 @@ TEST(GamePacing, TheEndJinglePlaysInOrderThenTextModeAndTheScoreLine)
     Game g;
     g.picture.set(20, 108, 50);  // two moneys eaten on the way, then the wall
     g.picture.set(28, 108, 53);
-    g.random = fixture::quiet(200, 160).still(1).cell(208, 160).still(1).cell(216, 160).still(36);
+    g.random_script = fixture::quiet(200, 160).still(1).cell(208, 160).still(1).cell(216, 160).still(36);
     g.run();
     ASSERT_EQ(g.frame_count(), 38);
     const auto& log = g.pc.log();

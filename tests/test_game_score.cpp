@@ -44,19 +44,19 @@ TEST(GameScore, CountsInASixteenBitIntThatWrapsPast32767)
         g.keep_frames = false;
         g.frame_limit = frames + 1;
         g.keys = fixture::steer(path);
-        g.random = fixture::quiet(path[2].x, path[2].y);
+        g.random_script = fixture::quiet(path[2].x, path[2].y);
         for (int k = 1; k <= frames; ++k) {
-            g.random.stay().stay();
+            g.random_script.stay().stay();
             if (k >= 2 && k <= c.eats)
-                g.random.cell(path[static_cast<std::size_t>(k + 1)].x, path[static_cast<std::size_t>(k + 1)].y);
+                g.random_script.cell(path[static_cast<std::size_t>(k + 1)].x, path[static_cast<std::size_t>(k + 1)].y);
             if (k == c.eats + 1)
-                g.random.cell(136, 104);  // inside the lap, never reached
+                g.random_script.cell(136, 104);  // inside the lap, never reached
         }
         g.keys[frames] = {machine::keys::esc};  // read in that frame, instead of any turn
         g.run();
 
         EXPECT_EQ(g.frame_count(), frames) << c.eats;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << c.eats;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << c.eats;
         EXPECT_EQ(g.pc.console_text(), c.line);
     }
 }

@@ -20,7 +20,7 @@ TEST(GameSnake, FirstFrameDrawsTheHeadAtSixteenAndOnlyWipesTheStartCell)
 {
     Game g;
     g.picture.fill_cell(8, 104, 30);  // the start cell shows a decoration; it is never drawn on
-    g.random = fixture::quiet(200, 160).still(1);
+    g.random_script = fixture::quiet(200, 160).still(1);
     g.press(1, keys::esc);
     g.run();
 
@@ -29,13 +29,13 @@ TEST(GameSnake, FirstFrameDrawsTheHeadAtSixteenAndOnlyWipesTheStartCell)
     EXPECT_EQ(fixture::cells_of(f, colour::segment), (std::set<Cell>{{16, 104}}));
     EXPECT_EQ(fixture::cell_colour(f, 8, 104), 0);
     EXPECT_EQ(fixture::changed(g.board(), f), (std::set<Cell>{{8, 104}, {16, 104}, {200, 160}, pocket0, pocket1}));
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
 }
 
 TEST(GameSnake, RunsStraightOneCellAFrameAndDiesOnTheWallItIsDrawnOver)
 {
     Game g;
-    g.random = fixture::quiet(200, 160).still(38);
+    g.random_script = fixture::quiet(200, 160).still(38);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 38);  // (312, 104) is the border
@@ -67,7 +67,7 @@ TEST(GameSnake, TurnsAQuarterAFrameAndTheDirectionWrapsBothWays)
     for (const auto& c : cases) {
         Game g;
         const int n = static_cast<int>(c.heads.size());
-        g.random = fixture::quiet(200, 160).still(n);
+        g.random_script = fixture::quiet(200, 160).still(n);
         for (auto [frame, key] : c.keys)
             g.press(frame, key);
         g.press(n, keys::esc);
@@ -85,13 +85,13 @@ TEST(GameSnake, TurnsAQuarterAFrameAndTheDirectionWrapsBothWays)
 // Each eat sends the real money one cell further along row 160.
 void eater(Game& g, const std::vector<int>& eats, int frames)
 {
-    g.random = fixture::quiet(200, 160);
+    g.random_script = fixture::quiet(200, 160);
     int moved = 0;
     for (int k = 1; k <= frames; ++k) {
-        g.random.stay().stay();
+        g.random_script.stay().stay();
         if (std::find(eats.begin(), eats.end(), k) != eats.end()) {
             g.picture.set(8 + 8 * k + 4, 104 + 4, 48);
-            g.random.cell(208 + 8 * moved++, 160);
+            g.random_script.cell(208 + 8 * moved++, 160);
         }
     }
 }
@@ -115,7 +115,7 @@ TEST(GameSnake, EachMoneyShowsAsOneMoreCellLengdFramesAfterItWasEaten)
         }
         ASSERT_EQ(g.frame_count(), frames) << name;
         EXPECT_EQ(g.score(), static_cast<int>(eats.size())) << name;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << name;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << name;
         for (int k = 1; k <= frames; ++k) {
             // The i-th money (0-based) finds lengd i + 1 and takes effect that many frames later.
             int shown = 1;
@@ -132,15 +132,15 @@ TEST(GameSnake, TheGrowthFramesEraseFallsOnTheCellErasedBeforeTheMoneyWhateverSt
     // Eaten in frame 3 at lengd 1: frame 4 erases again the cell frame 2 erased,
     // (16, 104), which slime 0 has just stepped onto.
     Game g;
-    g.random.cell(16, 112).cell(fixture::pocket1_x, fixture::pocket1_y).cell(32, 104);
-    g.random.still(3).cell(200, 160);
-    g.random.move(0, -8).stay();  // frame 4
-    g.random.still(1);
+    g.random_script.cell(16, 112).cell(fixture::pocket1_x, fixture::pocket1_y).cell(32, 104);
+    g.random_script.still(3).cell(200, 160);
+    g.random_script.move(0, -8).stay();  // frame 4
+    g.random_script.still(1);
     g.press(5, keys::esc);
     g.run();
 
     ASSERT_EQ(g.frame_count(), 5);
-    EXPECT_EQ(g.draws(), g.random.values.size());
+    EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(fixture::cells_of(g.frame(3), colour::slime[0]), (std::set<Cell>{{16, 112}, pocket1}));
     EXPECT_EQ(fixture::cells_of(g.frame(4), colour::slime[0]), (std::set<Cell>{pocket1}));  // wiped by the tail
     EXPECT_EQ(fixture::cell_colour(g.frame(4), 16, 104), 0);
@@ -221,15 +221,15 @@ TEST(GameSnake, TheHeadPassesDiesOrEatsByTheColourAtTheCentreOfTheCellItEnters)
         Game g;
         g.picture.fill_cell(24, 104, 60);  // the rest of the cell never counts
         g.picture.set(28, 108, c.centre);
-        g.random = fixture::quiet(200, 160).still(2);
+        g.random_script = fixture::quiet(200, 160).still(2);
         if (c.outcome == Entered::eats)
-            g.random.cell(208, 160);
+            g.random_script.cell(208, 160);
         if (c.outcome != Entered::dies)
-            g.random.still(1);
+            g.random_script.still(1);
         g.press(3, keys::esc);
         g.run();
         const int centre = c.centre;
-        EXPECT_EQ(g.draws(), g.random.values.size()) << "centre " << centre;
+        EXPECT_EQ(g.draws(), g.random_script.values.size()) << "centre " << centre;
         ASSERT_EQ(g.frame_count(), c.outcome == Entered::dies ? 2 : 3) << "centre " << centre;
         EXPECT_EQ(g.score(), c.outcome == Entered::eats ? 1 : 0) << "centre " << centre;
         EXPECT_EQ(fixture::cell_colour(g.frame(2), 24, 104), colour::segment) << "centre " << centre;
@@ -270,14 +270,14 @@ TEST(GameSnake, TheGrowthEraseCutsAGapInABodyThatCameBackAndTheHeadPassesTheGap)
         Game g;
         const std::vector<int> eats = fifth_eat ? std::vector<int>{1, 3, 6, 15} : std::vector<int>{1, 3, 6};
         const auto path = gap_path();
-        g.random = fixture::quiet(200, 160);
+        g.random_script = fixture::quiet(200, 160);
         int moved = 0;
         for (int k = 1; k <= frames; ++k) {
-            g.random.stay().stay();
+            g.random_script.stay().stay();
             if (std::find(eats.begin(), eats.end(), k) != eats.end()) {
                 const Cell c = path[static_cast<std::size_t>(k)];
                 g.picture.set(c.x + 4, c.y + 4, 48);
-                g.random.cell(208 + 8 * moved++, 160);
+                g.random_script.cell(208 + 8 * moved++, 160);
             }
         }
         g.keys = fixture::steer(path);
@@ -294,7 +294,7 @@ TEST(GameSnake, TheGrowthEraseCutsAGapInABodyThatCameBackAndTheHeadPassesTheGap)
             continue;
         }
         ASSERT_EQ(g.frame_count(), frames);
-        EXPECT_EQ(g.draws(), g.random.values.size());
+        EXPECT_EQ(g.draws(), g.random_script.values.size());
         EXPECT_EQ(g.score(), 4);
         EXPECT_EQ(shown(18), (std::set<Cell>{{88, 112}, e, {88, 96}, {80, 96}}));
         // Frame 19: five cells long, but E between (88, 96) and (88, 112) is blank.

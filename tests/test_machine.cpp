@@ -208,8 +208,8 @@ TEST(Waitretrace, ReturnsAtTheStartOfTheNextRetraceWithoutPollingThroughIt)
         HeadlessPc pc;
         pc.advance(c.start);
         waitretrace(pc);
-        EXPECT_GE(pc.now_ns(), c.edge) << c.start;
-        EXPECT_LE(pc.now_ns(), c.edge + 2000) << c.start;  // a port read or two past the edge
+        EXPECT_GE(pc.virtual_ns(), c.edge) << c.start;
+        EXPECT_LE(pc.virtual_ns(), c.edge + 2000) << c.start;  // a port read or two past the edge
         EXPECT_EQ(pc.retraces_seen(), 1);
     }
 }

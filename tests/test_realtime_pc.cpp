@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine/common/realtime_pc.h"
-#include "machine/common/replay.h"
+#include "replay/replay_pc.h"
 #include "machine/common/vga_timing.h"
 
 namespace {
@@ -190,21 +190,20 @@ TEST(RealtimePc, KeysFromAnySourceReachGetchWhichWaitsForThemAndAHeldKeyRepeats)
 {
     FakeHost host;
     TestPc pc(host);
-    machine::replay::Recorder recorder;  // told what the game got, as a replay's
-    pc.replay_through({nullptr, &recorder});
-    EXPECT_EQ(pc.kbhit(), 0);
+    replay::ReplayPc kept(pc);  // the game's calls go through a recording, which is told what they got
+    EXPECT_EQ(kept.kbhit(), 0);
     const std::int64_t t0 = host.now;
     host.at.emplace(t0 + 300 * ms, [&] { pc.key_down(KeyUsage::q, {}); });  // a gamepad's button, say
-    EXPECT_EQ(pc.getch(), 'q');
+    EXPECT_EQ(kept.getch(), 'q');
     EXPECT_EQ(host.now, t0 + 300 * ms);
     // held: the PC's own repeat after 500 ms; the host's repeats count for nothing
     EXPECT_FALSE(pc.key_down(KeyUsage::q, {}, true) == std::nullopt);
     host.now = t0 + 799 * ms;
-    EXPECT_EQ(pc.kbhit(), 0);
+    EXPECT_EQ(kept.kbhit(), 0);
     host.now = t0 + 800 * ms;
-    EXPECT_EQ(pc.kbhit(), -1);
-    EXPECT_EQ(pc.getch(), 'q');
-    EXPECT_EQ(pc.getch(), 'q');  // waits for the next repeat, 91.7 ms on
+    EXPECT_EQ(kept.kbhit(), -1);
+    EXPECT_EQ(kept.getch(), 'q');
+    EXPECT_EQ(kept.getch(), 'q');  // waits for the next repeat, 91.7 ms on
     EXPECT_EQ(host.now, t0 + 800 * ms + machine::Typematic::period_ns);
     pc.key_up(KeyUsage::q, {});
     Modifiers shift;
@@ -212,11 +211,11 @@ TEST(RealtimePc, KeysFromAnySourceReachGetchWhichWaitsForThemAndAHeldKeyRepeats)
     EXPECT_EQ(pc.key_down(KeyUsage::q, shift)->ascii, 'Q');
     pc.release_keys();
     host.now += 2'000 * ms;
-    EXPECT_EQ(pc.getch(), 'Q');
-    EXPECT_EQ(pc.kbhit(), 0);  // nothing repeats once the focus is gone
+    EXPECT_EQ(kept.getch(), 'Q');
+    EXPECT_EQ(kept.kbhit(), 0);  // nothing repeats once the focus is gone
 
-    using machine::replay::Answer;
-    const auto got = recorder.result(false).answers;  // no frames went by: all in frame 0, by their order
+    using replay::Answer;
+    const auto got = kept.recorder().result(false).answers;  // no frames went by: all in frame 0, by their order
     const std::vector<Answer> wanted{{0, 1, Answer::Call::getch, 'q'}, {0, 3, Answer::Call::kbhit, -1},
                                      {0, 4, Answer::Call::getch, 'q'}, {0, 5, Answer::Call::getch, 'q'},
                                      {0, 6, Answer::Call::getch, 'Q'}};

@@ -66,12 +66,12 @@ std::string summary(const Replay& r)
             player.look(m);
         // Typed during frame n's delay, a key is taken in frame n + 1.
         if (auto k = r.keys.find(m.retraces_seen() + 1); k != r.keys.end())
-            pc.type_at(m.now_ns(), k->second);
+            pc.type_at(m.virtual_ns(), k->second);
     });
     game::run(pc);
     std::ostringstream out;
     out << pc.console_text() << "frames " << pc.retraces_seen() << "\nrandom draws " << pc.random_draws()
-        << "\nended at " << pc.now_ns() << " ns\nspeaker changes "
+        << "\nended at " << pc.virtual_ns() << " ns\nspeaker changes "
         << fixture::events(pc, HeadlessPc::Kind::sound).size() + fixture::events(pc, HeadlessPc::Kind::nosound).size()
         << "\nframes hash " << std::hex << chain << "\n";
     return out.str();

@@ -10,12 +10,12 @@
 #include "bot.h"
 #include "fixture.h"
 #include "game/game.h"
-#include "machine/common/replay.h"
+#include "replay/replay.h"
+#include "replay/replay_pc.h"
 
 namespace {
 
 using machine::HeadlessPc;
-namespace replay = machine::replay;
 using Call = replay::Answer::Call;
 
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
@@ -37,12 +37,12 @@ TEST(Sha256, MatchesTheStandardsVectorsFedInAnyPieces)
     };
     for (const auto& v : vectors) {
         const auto bytes = bytes_of(v.message);
-        EXPECT_EQ(machine::hex(machine::sha256(bytes)), v.digest) << v.message.size() << " bytes whole";
+        EXPECT_EQ(replay::hex(replay::sha256(bytes)), v.digest) << v.message.size() << " bytes whole";
         for (std::size_t piece : {1u, 7u, 63u, 65u}) {
-            machine::Sha256 h;
+            replay::Sha256 h;
             for (std::size_t at = 0; at < bytes.size(); at += piece)
                 h.add(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
-            EXPECT_EQ(machine::hex(h.finish()), v.digest) << v.message.size() << " bytes in pieces of " << piece;
+            EXPECT_EQ(replay::hex(h.finish()), v.digest) << v.message.size() << " bytes in pieces of " << piece;
         }
     }
 }
@@ -65,8 +65,8 @@ replay::Replay sample(bool embedded)
     if (embedded) {
         r.data[0].bytes = std::vector<std::uint8_t>(3000, 7);
         r.data[1].bytes = bytes_of("level");
-        r.data[0].sha256 = machine::sha256(*r.data[0].bytes);
-        r.data[1].sha256 = machine::sha256(*r.data[1].bytes);
+        r.data[0].sha256 = replay::sha256(*r.data[0].bytes);
+        r.data[1].sha256 = replay::sha256(*r.data[1].bytes);
     }
     return r;
 }
@@ -200,15 +200,11 @@ fixture::Picture board()
     return p;
 }
 
-// One game on a walled board: the greedy player steers, or `keys` are typed at
-// their frames; recorded if `recorder`, played back if `player`.
-Played play(std::uint32_t seed, bool greedy, const std::map<long, machine::Keystroke>& keys,
-            replay::Recorder* recorder, replay::Player* player)
+// One game on a walled board on `pc`, run through `on` (pc itself, or a
+// replay's PC over it): the greedy player steers, or `keys` are typed at their frames.
+Played play(HeadlessPc& pc, machine::Pc& on, bool greedy, const std::map<long, machine::Keystroke>& keys = {})
 {
-    HeadlessPc pc(seed);
     fixture::install(pc, board(), fixture::bordered());
-    pc.record_to(recorder);
-    pc.play_from(player);
     bot::Player bot(pc);
     Played out;
     pc.on_retrace([&](const HeadlessPc& m) {
@@ -217,9 +213,9 @@ Played play(std::uint32_t seed, bool greedy, const std::map<long, machine::Keyst
         if (greedy)
             bot.look(m);
         if (auto k = keys.find(m.retraces_seen() + 1); k != keys.end())
-            pc.type_at(m.now_ns(), k->second);
+            pc.type_at(m.virtual_ns(), k->second);
     });
-    game::run(pc);
+    game::run(on);
     out.console = pc.console_text();
     out.frames = pc.retraces_seen();
     std::ostringstream log;
@@ -244,22 +240,25 @@ class RecordedGame : public testing::TestWithParam<GameCase> {};
 TEST_P(RecordedGame, PlaysBackFrameForFrameFromItsFile)
 {
     const GameCase& c = GetParam();
-    replay::Recorder recorder;
-    const Played original = play(c.seed, c.greedy, c.keys, &recorder, nullptr);
-    const replay::Replay made = recorder.result(true);
+    HeadlessPc pc(c.seed);
+    replay::ReplayPc recording(pc);
+    const Played original = play(pc, recording, c.greedy, c.keys);
+    const replay::Replay made = recording.recorder().result(true);
     EXPECT_EQ(made.frames, original.frames);
     EXPECT_EQ(made.score_line, original.console);
     EXPECT_EQ(made.seed, c.seed);
 
     const replay::ReadResult read = replay::decode(replay::encode(made));
     ASSERT_TRUE(read.replay) << read.error.message;
-    replay::Player player(*read.replay);
-    const Played again = play(c.seed + 1000, false, {}, nullptr, &player);  // another seed, no keys of its own
+    HeadlessPc other(c.seed + 1000);  // another seed, no keys of its own
+    replay::ReplayPc playing(other, *read.replay, replay::Player::OnLeave::stop);
+    const Played again = play(other, playing, false);
     EXPECT_EQ(again.console, original.console);
     EXPECT_EQ(again.frames, original.frames);
     EXPECT_EQ(again.chain, original.chain);
     EXPECT_EQ(again.log, original.log);
-    EXPECT_EQ(player.check_end(again.console), std::nullopt);
+    EXPECT_EQ(playing.player()->check_end(again.console), std::nullopt);
+    EXPECT_EQ(playing.recorder().result(true).score_line, original.console);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,9 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Replays of the greedy player's game, each changed in one way the player must catch.
 TEST(Player, StopsAGameThatLeavesItsReplay)
 {
-    replay::Recorder recorder;
-    play(5, true, {}, &recorder, nullptr);
-    const replay::Replay made = recorder.result(true);
+    HeadlessPc pc(5);
+    replay::ReplayPc recording(pc);
+    play(pc, recording, true);
+    const replay::Replay made = recording.recorder().result(true);
     ASSERT_GE(made.answers.size(), 4u);
 
     auto changed = [&](auto change) {
@@ -317,11 +317,12 @@ TEST(Player, StopsAGameThatLeavesItsReplay)
          "the score differs"},
     };
     for (const auto& c : cases) {
-        replay::Player player(c.r);
+        HeadlessPc again(5);
+        replay::ReplayPc playing(again, c.r, replay::Player::OnLeave::stop);
         try {
-            const Played p = play(5, false, {}, nullptr, &player);
+            const Played p = play(again, playing, false);
             EXPECT_FALSE(c.why) << c.name << ": the game ended";
-            const auto why = player.check_end(p.console);
+            const auto why = playing.player()->check_end(p.console);
             ASSERT_TRUE(why) << c.name;
             EXPECT_NE(why->find(c.says), std::string::npos) << c.name << ": " << *why;
         } catch (const replay::Stop& stop) {
@@ -329,40 +330,87 @@ TEST(Player, StopsAGameThatLeavesItsReplay)
             EXPECT_NE(std::string(stop.what()).find(c.says), std::string::npos) << c.name << ": " << stop.what();
         }
         // A PC that cannot unwind the game: it ends through its own end, on an Esc, and says the same.
-        replay::Player ending(c.r, replay::Player::OnLeave::end_game);
-        const Played p = play(5, false, {}, nullptr, &ending);
+        HeadlessPc once_more(5);
+        replay::ReplayPc ending(once_more, c.r, replay::Player::OnLeave::end_game);
+        const Played p = play(once_more, ending, false);
         EXPECT_TRUE(p.console.starts_with("Your Score: ")) << c.name;
-        const auto why = ending.check_end(p.console);
+        const auto why = ending.player()->check_end(p.console);
         ASSERT_TRUE(why) << c.name;
         EXPECT_NE(why->find(c.says), std::string::npos) << c.name << ": " << *why;
     }
 }
 
+// While a replay plays, the keyboard under it is drained: Esc stops the replay
+// (or, on a PC that cannot unwind, ends the game), and every other keystroke is
+// thrown away, an extended key whose scan code is 27 among them.
+TEST(ReplayPc, OnlyTheKeyboardsEscStopsAPlayingReplay)
+{
+    HeadlessPc pc(5);
+    replay::ReplayPc recording(pc);
+    const Played original = play(pc, recording, true);
+    const replay::Replay made = recording.recorder().result(true);
+    ASSERT_GT(made.frames, 10);
+    const struct {
+        const char* name;
+        machine::Keystroke key;
+        bool stops;
+    } cases[] = {
+        {"Esc", machine::keys::esc, true},
+        {"Alt+] (0, then its scan code 27)", {0, 0x1B}, false},
+        {"q", machine::keys::q, false},
+    };
+    for (const auto& c : cases) {
+        HeadlessPc under(9);
+        replay::ReplayPc playing(under, made, replay::Player::OnLeave::stop);
+        try {
+            const Played p = play(under, playing, false, {{5, c.key}});
+            EXPECT_FALSE(c.stops) << c.name << ": played to its end";
+            EXPECT_EQ(p.chain, original.chain) << c.name;
+            EXPECT_EQ(playing.player()->check_end(p.console), std::nullopt) << c.name;
+        } catch (const replay::Stop& stop) {
+            EXPECT_TRUE(c.stops) << c.name << ": " << stop.what();
+            EXPECT_EQ(stop.why(), replay::Stop::Why::by_esc) << c.name;
+            EXPECT_EQ(std::string(stop.what()), "stopped by Esc at frame " + std::to_string(stop.frame()));
+            EXPECT_GE(stop.frame(), 4);
+            EXPECT_LT(stop.frame(), made.frames);
+        }
+        HeadlessPc once_more(9);
+        replay::ReplayPc ending(once_more, made, replay::Player::OnLeave::end_game);
+        const Played p = play(once_more, ending, false, {{5, c.key}});
+        EXPECT_TRUE(p.console.starts_with("Your Score: ")) << c.name;
+        const auto why = ending.player()->check_end(p.console);
+        EXPECT_EQ(why.has_value(), c.stops) << c.name;
+        if (why) {
+            EXPECT_TRUE(why->starts_with("stopped by Esc at frame ")) << c.name << ": " << *why;
+        }
+    }
+}
+
 TEST(Recorder, AGameClosedMidwayReplaysToItsStop)
 {
-    replay::Recorder recorder;
     HeadlessPc pc(7);
     fixture::install(pc, board(), fixture::bordered());
-    pc.record_to(&recorder);
+    replay::ReplayPc recording(pc);
     pc.type_at(0, machine::keys::aring);
     struct Closed {};
     pc.on_retrace([&](const HeadlessPc& m) {
         if (m.retraces_seen() == 6)
-            throw Closed{};  // the window's close, at a retrace
+            throw Closed{};  // the window's close, in the read that would have seen the 6th retrace
     });
-    EXPECT_THROW(game::run(pc), Closed);
-    const replay::Replay r = recorder.result(false);
+    EXPECT_THROW(game::run(recording), Closed);
+    const replay::Replay r = recording.recorder().result(false);
     EXPECT_FALSE(r.finished);
-    EXPECT_EQ(r.frames, 6);
+    EXPECT_EQ(r.frames, 5);  // the game never got that read
     EXPECT_EQ(r.score_line, "");
 
-    replay::Player player(r);
+    HeadlessPc again(1);
+    replay::ReplayPc playing(again, r, replay::Player::OnLeave::stop);
     try {
-        play(1, false, {}, nullptr, &player);
+        play(again, playing, false);
         ADD_FAILURE() << "the game played past the stop";
     } catch (const replay::Stop& stop) {
         EXPECT_EQ(stop.why(), replay::Stop::Why::recording_ended);
-        EXPECT_EQ(player.frame(), 7);
+        EXPECT_EQ(playing.player()->frame(), 6);
     }
 }
 

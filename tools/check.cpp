@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "game/layout.h"
+#include "graphics/pcx.h"
 #include "machine/common/data_file.h"
 #include "tools/board.h"
 
@@ -58,35 +59,31 @@ void check_header(std::span<const std::uint8_t> file, std::vector<Problem>& out)
                                         "; the game decodes it as 320x200 at 8 bits in one plane, run-length encoded"});
 }
 
-// Walks the codes as the loader does, then finds the palette where the loader
-// finds it: after the first 12 that follows the image. A standard reader takes
-// the last 768 bytes instead; where the two differ, so do the colours.
+// Walks the codes as the loader does, and so finds the palette where the
+// loader finds it: after the first 12 that follows the image. A standard reader
+// takes the last 768 bytes instead; where the two differ, so do the colours.
 void check_layout(std::span<const std::uint8_t> file, std::vector<Problem>& out)
 {
-    std::size_t at = 128;
+    std::size_t at = 0;
     long pixels = 0;
-    while (pixels < 64000 && at < file.size()) {
-        const std::uint8_t x = file[at++];
-        if (x > 192) {
-            ++at;
-            pixels += x - 192;
-        } else {
-            ++pixels;
-        }
-    }
-    if (pixels < 64000 || at > file.size()) {
+    const pcxslut end = gapcx(
+        [&](u8& b) {
+            if (at == file.size())
+                return false;
+            b = file[at++];
+            return true;
+        },
+        [&](u16, u8) { ++pixels; });
+    if (end == pcx_kort) {
         out.push_back({Fault::picture_layout, "picture: the file ends inside the image, after " +
                                                   std::to_string(std::min(pixels, 64000L)) + " of 64000 pixels"});
         return;
     }
-    std::size_t marker = at;
-    while (marker < file.size() && file[marker] != 12)
-        ++marker;
-    if (marker == file.size()) {
+    if (end == pcx_omarkerad) {
         out.push_back({Fault::picture_layout, "picture: no palette marker (byte 12) after the image"});
         return;
     }
-    const std::size_t palette = marker + 1;
+    const std::size_t palette = at;
     if (file.size() - palette < 765) {
         out.push_back({Fault::picture_layout, "picture: the palette holds " + std::to_string(file.size() - palette) +
                                                   " bytes; the game reads 765 (colours 0 to 254)"});

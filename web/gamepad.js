@@ -1,18 +1,23 @@
-// Gamepads by the Gamepad API's standard mapping: the d-pad's left or the left
-// shoulder is one press of the left turn key, the d-pad's right or the right
-// shoulder one of the right turn key, Back/Select is Esc, and Start or A starts
-// and plays again; in play Start pauses. Read at each animation frame (none while the tab is hidden)
+// Gamepads by the Gamepad API's standard mapping: each new press of a button
+// goes to the module, whose table (machine/common/pad_keys.h, the desktop's too)
+// makes it a key: the d-pad's left or the left shoulder the left turn, the
+// d-pad's right or the right shoulder the right turn, Back Esc, and Start or A
+// starts and plays again (in play Start pauses and goes on), and Y watches a
+// loaded replay. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
-// Until a pad has been seen, only the start and play-again screens listen for
-// one: a browser reads its pads itself (a few points of CPU) for as long as a
-// page listens, so a game played without one costs nothing for them. Once one
+// Until a pad has been seen, the page listens for one on the start and
+// play-again screens, and through the first seconds of a game begun by a click
+// or a tap until a key or a touch steers it (the click may well be a pad
+// player's, whose first press comes as the snake sets off): a browser reads its
+// pads itself (a couple of points of one core) for as long as a page listens,
+// so a game played without a pad pays for that at most those seconds. Once one
 // has been seen the page listens all the time, so a pad player's pads come and
-// go mid-game too; a keyboard player's first pad, plugged in during a game,
-// joins at the next screen.
+// go mid-game too.
 'use strict';
 /* exported GamepadInput */
 
-const padButtons = {left: [14, 4], right: [15, 5], esc: [8], start: [9, 0]};
+// How long a game begun by a click or a tap listens for a first pad.
+const firstPadMs = 10000;
 
 class GamepadInput {
   constructor(page) {
@@ -27,12 +32,32 @@ class GamepadInput {
         this.poll();
       }
     };
-    page.addEventListener('state', (e) => {
-      if (this.seen || e.detail === 'ready' || e.detail === 'over')
+    this.steered = false;  // a key or a touch was used in this game, or its first seconds are over
+    let young = null;  // the timer that ends those seconds
+    const listen = () => {
+      const state = page.state;
+      const handGame = state === 'playing' && page.startedBy === 'hand' && !this.steered;
+      if (this.seen || state === 'ready' || state === 'over' || handGame)
         addEventListener('gamepadconnected', connected);
       else
         removeEventListener('gamepadconnected', connected);
+    };
+    const steered = () => {
+      if (page.state === 'playing' && !this.steered) {
+        this.steered = true;
+        listen();
+      }
+    };
+    page.addEventListener('state', (e) => {
+      clearTimeout(young);
+      if (e.detail === 'playing') {
+        this.steered = false;
+        young = setTimeout(steered, firstPadMs);
+      }
+      listen();
     });
+    addEventListener('keydown', steered, true);
+    page.box.addEventListener('touchstart', steered, true);
   }
 
   poll() {
@@ -44,12 +69,10 @@ class GamepadInput {
       const before = this.held.get(pad.index);
       const now = pad.buttons.map((b) => b.pressed);
       this.held.set(pad.index, now);
-      for (const [action, indices] of Object.entries(padButtons)) {
-        for (const i of indices) {
-          if (now[i] && !(before && before[i]))
-            this.pressed(action, i);
-        }
-      }
+      now.forEach((down, i) => {
+        if (down && !(before && before[i]))
+          this.page.padPressed(i);
+      });
     }
     for (const index of this.held.keys()) {
       if (!present.has(index))
@@ -58,18 +81,5 @@ class GamepadInput {
     this.polling = present.size > 0;
     if (this.polling)
       requestAnimationFrame(() => this.poll());
-  }
-
-  pressed(action, button) {
-    if (action === 'start') {
-      if (this.page.start) {
-        this.page.focus.take();
-        this.page.start();
-      } else if (this.page.state === 'playing' && button === 9) {
-        this.page.pause.toggle();  // in play, Start pauses and goes on (comforts.js)
-      }
-    } else {
-      this.page.press(action);
-    }
   }
 }

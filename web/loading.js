@@ -3,8 +3,8 @@
 'use strict';
 /* exported loadSite */
 
-const siteFiles = ['pengorm.wasm', 'pengorm.js', 'tovkel01.dat', 'tovkel02.dat'];
-const dataFiles = ['tovkel01.dat', 'tovkel02.dat'];
+const dataFiles = '@PENGORM_DATA_FILES_JS@'.split(',');  // machine/files.h's names, put in by the build
+const siteFiles = ['pengorm.wasm', 'pengorm.js'].concat(dataFiles);
 
 function kib(bytes) { return Math.round(bytes / 1024); }
 

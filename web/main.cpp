@@ -1,6 +1,7 @@
 // The page's program: the start screen, then one game after another, each on a
 // new web PC, with a new seed, until the tab is closed. Each game is recorded
 // for the page's "Save replay"; a replay the page hands over is played instead.
+#include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,9 +9,9 @@
 #include <string>
 
 #include "game/game.h"
-#include "machine/common/data_file.h"
-#include "machine/common/replay.h"
+#include "game/keys.h"
 #include "machine/web/web_pc.h"
+#include "replay/session.h"
 
 extern "C" {
 // Waits (asynchronously) for a click or a key on the page's start or play-again
@@ -20,87 +21,84 @@ void page_wait_for_player(int again);
 void page_replay_made(const std::uint8_t* bytes, int size);
 // How the replay the page handed over played: ok, or why not, in one line.
 void page_replay_played(const char* verdict, int ok);
+// Why the replay the page holds cannot be watched, in one line; nothing (null) when it can.
+void page_replay_checked(const char* refusal);
 }
 
 namespace {
 
-namespace replay = machine::replay;
+constexpr const char* data_dir = "/data";            // the files beside the page
+constexpr const char* watch_file = "/replay/watch";  // where the page puts a replay to watch
 
-constexpr const char* data_dir = "/data";             // the files beside the page
-constexpr const char* watch_file = "/replay/watch";   // where the page puts a replay to watch
-constexpr const char* embedded_dir = "/replay/data";  // a replay's own data files
+// A file of the module's file system as a stream. No iostreams or
+// std::filesystem here: they would triple the module.
+class PageFile final : public machine::DataFile {
+public:
+    explicit PageFile(std::FILE* file) : file_(file) {}
+    ~PageFile() override { std::fclose(file_); }
+    std::size_t read(unsigned char* buffer, std::size_t size) override { return std::fread(buffer, 1, size, file_); }
 
-struct Watch {
-    bool asked = false;  // the page handed over a replay
-    std::optional<replay::Replay> replay;  // it can be played: its data are ready
+private:
+    std::FILE* file_;
 };
 
-// The replay the page asked to watch; one that cannot be played is said to the page.
-Watch replay_to_watch()
+// The replay the page put to watch, read into the session: why it cannot be
+// watched, or nothing.
+std::optional<std::string> load_watched(replay::Session& session)
 {
-    auto file = machine::open_file(watch_file);
+    std::FILE* file = std::fopen(watch_file, "rb");
     if (!file)
-        return {};
-    const replay::ReadResult read = replay::decode(*file);
-    file.reset();
-    std::remove(watch_file);
-    std::string why = read.error.message;
-    if (read.replay) {
-        if (auto mismatch = replay::data_mismatch(*read.replay, data_dir))
-            why = *mismatch;
-    }
-    if (!why.empty()) {
-        page_replay_played(why.c_str(), 0);
-        return {true, std::nullopt};
-    }
-    ::mkdir(embedded_dir, 0755);  // no iostreams or std::filesystem here: they would triple the module
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (const auto& bytes = read.replay->data[i].bytes) {
-            const std::string name = std::string(embedded_dir) + "/" + replay::data_names[i];
-            if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
-                std::fwrite(bytes->data(), 1, bytes->size(), f);
-                std::fclose(f);
-            }
-        }
-    }
-    return {true, read.replay};
+        return "the page holds no replay";  // the page asked before it put one there
+    PageFile in(file);
+    if (auto why = session.load(in))
+        return why;
+    return session.check_data(data_dir);
+}
+
+std::string without_line_end(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
 }
 
 }  // namespace
+
+// The page: whether the replay it put at /replay/watch can be watched, told
+// back through page_replay_checked before any game starts.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_check()
+{
+    replay::Session session;
+    auto why = load_watched(session);
+    if (!why)
+        why = session.check_finished();  // it would only play to where its game was stopped
+    page_replay_checked(why ? why->c_str() : nullptr);
+}
+
+// The page: the largest replay the module reads.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_replay_max_bytes() { return static_cast<int>(replay::max_file_bytes); }
 
 int main()
 {
     for (bool again = false;; again = true) {
         page_wait_for_player(again ? 1 : 0);
-        Watch watch = replay_to_watch();
-        if (watch.asked && !watch.replay)
-            continue;  // back to the screen, which says why
-        const std::optional<replay::Replay>& watched = watch.replay;
-        const bool embedded = watched && watched->data[0].bytes;
-        std::optional<replay::Player> player;
-        if (watched)
-            player.emplace(*watched, replay::Player::OnLeave::end_game);
-        replay::Recorder recorder;
-        {
-            machine::web::WebPc pc({"C:\\>pengorm", embedded ? embedded_dir : data_dir});
-            pc.replay_through({player ? &*player : nullptr, &recorder});
-            game::run(pc);
+        replay::Session session;
+        struct stat st {};
+        const bool asked = ::stat(watch_file, &st) == 0;  // the player chose to watch the page's replay
+        auto why = asked ? load_watched(session) : session.record_data(data_dir, false);
+        std::remove(watch_file);
+        if (why) {
+            page_replay_played(why->c_str(), 0);  // back to the screen, which says why
+            continue;
         }
-        replay::Replay made = recorder.result(true);
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (embedded)
-                made.data[i] = watched->data[i];
-            else if (auto digest = replay::file_sha256(std::string(data_dir) + "/" + replay::data_names[i]))
-                made.data[i].sha256 = *digest;
-        }
-        const auto bytes = replay::encode(made);
+        machine::web::WebPc pc({"C:\\>pengorm", data_dir, game::steers});
+        game::run(session.start(pc, replay::Player::OnLeave::end_game));
+        const auto bytes = session.made(true);
         page_replay_made(bytes.data(), static_cast<int>(bytes.size()));
-        if (player) {
-            const auto why = player->check_end(made.score_line);
-            std::string score = made.score_line;
-            while (!score.empty() && (score.back() == '\n' || score.back() == '\r'))
-                score.pop_back();
-            page_replay_played(why ? why->c_str() : ("the replay played to its end: " + score).c_str(), why ? 0 : 1);
+        if (session.watching()) {
+            const auto why = session.verdict();
+            const std::string line = "the replay played to its end: " + without_line_end(session.score_line());
+            page_replay_played(why ? why->c_str() : line.c_str(), why ? 0 : 1);
         }
     }
 }

@@ -2,14 +2,11 @@
 // page's other keys, the start and play-again screens, the speaker's audio
 // context and its worklet. Other scripts add to it through Module.page: its
 // events ('state', 'gesture', 'frame', 'drawn') and its keys. Beside it:
-// loading.js (the files), unseen.js (the clock that stops while the tab is
-// hidden), focus.js (who has the keys), touch.js and gamepad.js.
+// loading.js (the files), focus.js (who has the keys), pauses.js (the hidden
+// tab and the keys elsewhere, through the core's pause), touch.js and gamepad.js.
 'use strict';
-/* global UnseenClock, GameFocus, TouchInput, GamepadInput, loadSite, Replays */
+/* global GameFocus, Pauses, TouchInput, GamepadInput, loadSite, Replays */
 /* global Settings, PauseControl, BestScores, PictureSave */
-
-// The game's three keys by USB usage, as the touch and gamepad code press them.
-const gameKeys = {left: 20, right: 47, esc: 41};  // q, the key right of P, Esc
 
 // A task after ms milliseconds. The game's waits follow one another from inside
 // timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
@@ -65,7 +62,8 @@ class Speaker {
       this.node.port.postMessage({gain: gain});
   }
 
-  // A hidden tab is silent; its sound goes on when it is seen again, where it stopped.
+  // Power saving: a hidden tab's context does not render (the game, paused, is
+  // silent); seen again, it renders on.
   seen(visible) {
     if (!this.context)
       return;
@@ -86,25 +84,27 @@ class Page extends EventTarget {
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
     this.speaker = new Speaker();
-    this.clock = new UnseenClock();
-    this.clock.listeners.push((hidden) => this.speaker.seen(!hidden));
     this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
     this.frame = null;    // the latest frame, as the module last showed it
     this.dirty = null;    // its rows [first, end) not drawn yet
     this.drawPending = false;
     this.state = 'loading';
+    this.sleeping = null;  // the game's wait under way: {ring}
+    this.handsFrom = 0;  // on the start and play-again screens: from when a touch or a pad's button begins
+    this.startedBy = null;  // what began the game in play: 'key', or 'hand' (a click, a tap, a pad)
     // The page's own keys, pressed without modifiers: the game never sees them.
     this.keys = {KeyF: () => this.toggleFullscreen()};
-    addEventListener('resize', () => this.fit());
-    document.addEventListener('fullscreenchange', () => this.fit());
+    // Each change of the game's area, once layout has settled (a scrollbar come or gone, full screen, a turn).
+    new ResizeObserver(() => this.fit()).observe(this.box);
     for (const button of document.querySelectorAll('.fullscreen'))
       button.addEventListener('click', () => this.toggleFullscreen());
     addEventListener('keydown', (e) => {
       if (this.ownsKey(e) && !e.repeat)
         this.keys[e.code]();
     }, true);
-    this.focus = new GameFocus(this.box, document.getElementById('hint'));
+    this.focus = new GameFocus(this.box, document.getElementById('hint'), () => this.state === 'playing');
+    this.pauses = new Pauses(this);
     this.start = null;  // on the start and play-again screens: begins the game
     // The player's comforts, in the bar beside the picture (comforts.js and the files it names).
     this.settings = new Settings(this);
@@ -125,19 +125,30 @@ class Page extends EventTarget {
   setState(state) {
     this.state = state;
     document.body.dataset.state = state;
+    this.focus.update();
+    this.fit();  // the play-again prompt takes its room below the picture
     this.emit('state', state);
   }
 
   // The game's waits, each one timer task. Timers count whole milliseconds and
   // would fire up to one early: rounded up, they wake once, at most that late.
-  // The deadlines are on the page's clock, which stops while the tab is hidden:
-  // a wake due then waits until the tab is seen.
+  // A wait with no deadline (Infinity) has no timer: wakeNow() alone ends it.
   sleepUntil(deadline, wake) {
-    if (this.clock.hidden) {
-      this.clock.whenSeen(() => this.sleepUntil(deadline, wake));
-      return;
-    }
-    later(() => this.clock.whenSeen(wake), Math.max(0, Math.ceil(deadline - this.clock.now())));
+    const sleep = {ring: () => {
+      if (this.sleeping === sleep) {
+        this.sleeping = null;
+        wake();
+      }
+    }};
+    this.sleeping = sleep;
+    if (deadline !== Infinity)
+      later(sleep.ring, Math.max(0, Math.ceil(deadline - performance.now())));
+  }
+
+  // The module woke its own wait (a key, a pause asked or ended): it goes on in a task of its own.
+  wakeNow() {
+    if (this.sleeping)
+      later(this.sleeping.ring, 0);
   }
 
   waitForPlayer(again, wake) {
@@ -150,18 +161,20 @@ class Page extends EventTarget {
     this.setState(again ? 'over' : 'ready');
     // A key starts only while the game's area has the keys and the tab is seen,
     // with no Ctrl, Alt or Meta held (Ctrl+T, Alt+Tab are the browser's); Tab
-    // moves the focus on, and the page's own keys are the page's.
+    // moves the focus on, Esc means "end", and the page's own keys are the page's.
     const go = (e) => {
-      if (e.repeat || this.ownsKey(e) || e.code === 'Tab' || e.ctrlKey || e.altKey || e.metaKey || document.hidden
-          || !this.focus.hasKeys())
+      if (e.repeat || this.ownsKey(e) || e.code === 'Tab' || e.code === 'Escape' || e.ctrlKey || e.altKey
+          || e.metaKey || document.hidden || !this.focus.hasKeys())
         return;
       begin(e);
     };
+    const shownAt = performance.now();
     // e: the key or click that starts, or none (a touch, a gamepad's button)
     const begin = (e = {type: 'other'}) => {
       removeEventListener('keydown', go, true);
-      this.overlay.removeEventListener('click', begin);
+      this.box.removeEventListener('click', begin);
       this.start = null;
+      this.startedBy = e.type === 'keydown' ? 'key' : 'hand';
       this.replays.choose(e);
       this.emit('gesture', performance.now());
       this.focus.take();
@@ -175,28 +188,44 @@ class Page extends EventTarget {
         wake();
       }, 0);
     };
-    this.start = begin;
+    // A touch or a pad's button: the taps or presses that steered into a death
+    // do not skip the score screen, which stands for a second before they play again.
+    this.handsFrom = again ? shownAt + scoreScreenMs : shownAt;
+    this.start = (e) => {
+      if (performance.now() >= this.handsFrom)
+        begin(e);
+    };
     addEventListener('keydown', go, true);
-    this.overlay.addEventListener('click', begin);
+    this.box.addEventListener('click', begin);
   }
 
-  // One press of a game key from touch or a gamepad, as the keyboard gives it.
-  press(name) {
-    if (this.state === 'playing')
-      Module._web_pc_press(gameKeys[name]);
+  // A touch on the game's area or its Esc button (where: -1 the left half, 1 the
+  // right, 0 Esc) is a key in play, and nothing while no game runs.
+  touched(where) { Module._web_pc_touch(where); }
+
+  // A new press of a pad's button (the standard mapping's number): in play the
+  // game's key it is (machine/common/pad_keys.h); on the start and play-again
+  // screens Start or A begins, and Y watches the loaded replay, if any.
+  padPressed(button) {
+    const starts = Module._web_pc_pad(button);
+    if (starts && this.start) {
+      this.focus.take();
+      this.start(starts === 2 ? {type: 'watch'} : undefined);
+    }
   }
 
   // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
   frameSeen(t, mode) { this.emit('frame', {t: t, mode: mode}); }
 
-  // A frame from the module, as it stands now; drawn at the next animation frame
-  // if it differs from the last one, only its rows that changed.
-  show(rgba, width, height) {
+  // A frame from the module, as it stands now, and its rows [first, end) that
+  // differ from the last one (the module finds them); drawn at the next
+  // animation frame, only those rows.
+  show(rgba, width, height, first, end) {
     let rows = [0, height];
     if (this.frame && this.frame.width === width && this.frame.height === height) {
-      rows = changedRows(this.frame.data, rgba, width * 4);
-      if (!rows)
+      if (first >= end)
         return;
+      rows = [first, end];
     } else {
       this.frame = new ImageData(width, height);
       this.dirty = null;
@@ -224,10 +253,12 @@ class Page extends EventTarget {
     this.emit('drawn', performance.now());
   }
 
-  // The 4:3 picture at the largest size the page has room for.
+  // The 4:3 picture at the largest size the page has room for, less the
+  // play-again prompt's line below it on the score screen.
   fit() {
     const room = this.box.getBoundingClientRect();
-    let width = Math.floor(Math.min(room.width, room.height * 4 / 3));
+    const prompt = this.state === 'over' && !this.overlay.hidden ? this.overlay.offsetHeight : 0;
+    let width = Math.floor(Math.min(room.width, (room.height - prompt) * 4 / 3));
     width = Math.max(4, width - width % 4);
     const height = width * 3 / 4;
     this.canvas.style.width = width + 'px';
@@ -284,26 +315,8 @@ class Page extends EventTarget {
   }
 }
 
-// The rows [first, end) that differ between two frames of rows `stride` bytes
-// long, compared four bytes at a time where both are aligned; null if none do.
-function changedRows(a, b, stride) {
-  let step = 1;
-  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0 && stride % 4 === 0) {
-    a = new Uint32Array(a.buffer, a.byteOffset, a.length / 4);
-    b = new Uint32Array(b.buffer, b.byteOffset, b.length / 4);
-    step = 4;
-  }
-  const n = a.length, row = stride / step;
-  let i = 0;
-  while (i < n && a[i] === b[i])
-    ++i;
-  if (i === n)
-    return null;
-  let j = n - 1;
-  while (a[j] === b[j])
-    --j;
-  return [Math.floor(i / row), Math.floor(j / row) + 1];
-}
+// How long the score screen stands against a touch or a pad's button.
+const scoreScreenMs = 1000;
 
 // The module's glue declares it again with var, so it must be one too.
 // eslint-disable-next-line no-var

@@ -7,10 +7,13 @@ mergeInto(LibraryManager.library, {
   page_wait_for_player: function(again) {
     Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayer(again !== 0, wakeUp); });
   },
-  page_show: function(rgba, width, height) {
-    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  page_show: function(rgba, width, height, first, end) {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, end);
   },
-  page_now: function() { return Module.page.clock.now(); },
+  page_now: function() { return performance.now(); },
+  page_wake: function() { Module.page.wakeNow(); },
+  page_unseen: function() { return document.hidden ? 1 : 0; },
+  page_lacks_keys: function() { return Module.page.focus.lacksKeys() ? 1 : 0; },
   page_audio_ready: function() { return Module.page.speaker.ready ? 1 : 0; },
   page_frame_seen: function(t, mode) { Module.page.frameSeen(t, mode); },
   page_audio_rate: function() { return Module.page.speaker.context.sampleRate; },

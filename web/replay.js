@@ -1,7 +1,8 @@
 // Replays on the page: each game's replay, saved as a file ("Save replay") or
 // carried in a link ("Copy link", #replay= and base64url); a replay opened from
-// a file, a drop on the page or the link, watched with R on the start screen.
-// The module hands over its replays and verdicts through replay_library.js.
+// a file, a drop on the page or the link, watched with R, the Watch button or a
+// pad's Y on the start screen. The module checks each before it is offered, and
+// hands over its replays and verdicts through replay_library.js.
 'use strict';
 /* exported Replays */
 
@@ -12,7 +13,12 @@ function toBase64Url(bytes) {
   return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
+// A link's bytes: a link cut short loses its last part (the module then names
+// what is missing); text that is no base64url at all is handed over as it is,
+// and the module says it is no replay.
 function fromBase64Url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text)) return new TextEncoder().encode(text);
+  if (text.length % 4 === 1) text = text.slice(0, -1);
   const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
   const bytes = new Uint8Array(plain.length);
   for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
@@ -23,6 +29,7 @@ class Replays {
   constructor(page) {
     this.page = page;
     this.loaded = null;   // a replay to watch: {bytes, name}
+    this.pending = null;  // one opened, not yet checked by the module: {bytes, name}
     this.last = null;     // the replay of the game just played
     this.verdicts = [];   // how each watched replay played: {text, ok}
     this.watching = false;
@@ -36,6 +43,13 @@ class Replays {
     this.picker.accept = '.pgr,application/octet-stream';
     this.picker.hidden = true;
     this.saveButton.disabled = this.linkButton.disabled = true;
+    this.refusal = document.getElementById('replay-refusal');
+    this.watchButton = document.getElementById('watch');
+    this.watchButton.addEventListener('click', (e) => {
+      e.stopPropagation();
+      if (this.loaded && this.page.start) this.page.start({type: 'watch'});
+    });
+    page.addEventListener('state', () => this.showWatch());
     this.openButton.addEventListener('click', () => this.picker.click());
     this.picker.addEventListener('change', () => {
       if (this.picker.files.length) this.openFile(this.picker.files[0]);
@@ -47,13 +61,15 @@ class Replays {
       e.preventDefault();
       if (e.dataTransfer.files.length) this.openFile(e.dataTransfer.files[0]);
     });
-    const linked = /^#replay=([A-Za-z0-9_-]+)$/.exec(location.hash);
+    const linked = /^#replay=(.*)$/.exec(location.hash);
     if (linked) {
+      let text = linked[1];
       try {
-        this.load(fromBase64Url(linked[1]), 'from the link');
+        text = decodeURIComponent(text);
       } catch (e) {
-        this.say('the link holds no replay');
+        // a stray % is garbage like any other: handed over as it stands
       }
+      this.load(fromBase64Url(text), 'from the link');
     }
   }
 
@@ -70,21 +86,63 @@ class Replays {
     this.status.textContent = text;
   }
 
-  async openFile(file) {
-    this.load(new Uint8Array(await file.arrayBuffer()), file.name);
+  // The module's cap on a replay, and a byte more: so a larger file is named as one.
+  static readLimit() {
+    return typeof Module !== 'undefined' && Module._web_replay_max_bytes ? Module._web_replay_max_bytes() + 1
+      : 16 << 20;
   }
 
-  // A replay to watch; the start screen says so.
+  async openFile(file) {
+    const head = file.slice(0, Replays.readLimit());
+    this.load(new Uint8Array(await head.arrayBuffer()), file.name);
+  }
+
+  // A replay to watch, once the module has checked it; the start screen says so.
   load(bytes, name) {
-    this.loaded = {bytes: bytes, name: name};
+    this.pending = {bytes: bytes.subarray(0, Replays.readLimit()), name: name};
+    if (this.page.state === 'ready' || this.page.state === 'over') {
+      this.check();
+      this.page.overlay.textContent = this.startText(this.page.state === 'over')
+        || (this.page.state === 'over' ? 'play again: click or press a key' : 'click or press a key to play');
+    }
+  }
+
+  // The module reads the pending replay as a game would: one it cannot watch is
+  // named on the page in one line, and the next click or key plays a new game.
+  check() {
+    const replay = this.pending;
+    if (!replay) return;
+    this.pending = null;
+    if (!Module.FS.analyzePath('/replay').exists) Module.FS.mkdir('/replay');
+    Module.FS.writeFile('/replay/watch', replay.bytes);
+    this.refused = undefined;
+    Module._web_replay_check();  // answers through checked(), at once
+    Module.FS.unlink('/replay/watch');
+    this.refusal.hidden = !this.refused;
+    this.refusal.textContent = this.refused ? 'cannot watch the replay ' + replay.name + ': ' + this.refused : '';
+    if (this.refused) {
+      this.say('');
+      this.showWatch();
+      return;
+    }
+    this.loaded = replay;
     this.linkButton.disabled = false;
-    this.say('replay loaded: ' + name);
-    if (this.page.state === 'ready' || this.page.state === 'over')
-      this.page.overlay.textContent = this.startText(this.page.state === 'over');
+    this.say('replay loaded: ' + replay.name);
+    this.showWatch();
+  }
+
+  // The module: why the replay cannot be watched, or null.
+  checked(refusal) {
+    this.refused = refusal;
+  }
+
+  showWatch() {
+    this.watchButton.hidden = !this.loaded || !(this.page.state === 'ready' || this.page.state === 'over');
   }
 
   // The start or play-again screen's text while a replay is loaded.
   startText(again) {
+    this.check();  // a replay opened before the module ran
     if (!this.loaded) return null;
     return 'replay loaded (' + this.loaded.name + '): press R to watch it; click or another key to ' +
            (again ? 'play again' : 'play');
@@ -93,7 +151,8 @@ class Replays {
   // The player's key or click on the start screen: with R, the loaded replay is
   // put where the module looks for one to watch.
   choose(e) {
-    this.watching = !!this.loaded && e.type === 'keydown' && e.code === 'KeyR';
+    this.refusal.hidden = true;
+    this.watching = !!this.loaded && (e.type === 'watch' || (e.type === 'keydown' && e.code === 'KeyR'));
     if (!this.watching) return;
     if (!Module.FS.analyzePath('/replay').exists) Module.FS.mkdir('/replay');
     Module.FS.writeFile('/replay/watch', this.loaded.bytes);

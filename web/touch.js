@@ -1,7 +1,7 @@
 // Touch: a new touch on the left half of the game's area (the picture and its
 // letterbox) is one press of the left turn key, on the right half one of the
 // right turn key; on the start and play-again screens a touch starts. A held
-// touch does not repeat, and the area neither scrolls nor zooms.
+// touch does not repeat, the area neither scrolls nor zooms, and no pinch zooms the page.
 'use strict';
 /* exported TouchInput */
 
@@ -17,9 +17,11 @@ class TouchInput {
       if (page.state === 'playing' && !page.speaker.ready)
         page.speaker.start().catch(() => {});
     });
-    document.getElementById('esc').addEventListener('click', () => page.press('esc'));
-    if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
-      this.show();
+    document.getElementById('esc').addEventListener('click', () => page.touched(0));
+    // No pinch zooms the page anywhere, whatever a browser makes of touch-action
+    // (Safari's gesture events are its pinch).
+    document.addEventListener('touchmove', (e) => { if (e.touches.length > 1) e.preventDefault(); }, {passive: false});
+    document.addEventListener('gesturestart', (e) => e.preventDefault());
   }
 
   touched(e) {
@@ -34,10 +36,11 @@ class TouchInput {
     }
     const box = this.page.box.getBoundingClientRect();
     for (const touch of e.changedTouches)
-      this.page.press(touch.clientX < box.left + box.width / 2 ? 'left' : 'right');
+      this.page.touched(touch.clientX < box.left + box.width / 2 ? -1 : 1);
   }
 
-  // The page says how to steer by touch once it knows there is touch.
+  // The page says how to steer by touch once it knows there is touch: from the
+  // start on a touch screen (index.html), else from the first touch.
   show() {
     if (document.body.classList.contains('touch')) return;
     document.body.classList.add('touch');

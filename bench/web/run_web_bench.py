@@ -6,6 +6,11 @@ frame period, Chromium's CPU use for each and their ratio, the audio latency,
 the time from the page's load to its first frame and the site's size.
 
     bench/web/run_web_bench.py [--seconds 20] [--runs 3] [--site build-web/site] [--picture 640]
+                               [--start key|click]
+
+--start click begins each game with a click instead of a key, so that the page
+listens for a gamepad all through it (none is plugged in): its cost against the
+key's game, which does not listen.
 """
 import argparse
 import os
@@ -68,14 +73,21 @@ def size_viewport(browser, footer, picture):
     browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))")
 
 
-def start(browser, site, frames, picture=None):
-    """The page loaded, a key on its start screen, and the game's first frames; picture: the
-    viewport as wide as the window and as high as shows the picture that wide, as the bare page."""
+def start(browser, site, frames, picture=None, by="key"):
+    """The page loaded, a key (or a click) on its start screen, and the game's first frames;
+    picture: the viewport as wide as the window and as high as shows the picture that wide, as
+    the bare page."""
     browser.open(site.url)
     browser.evaluate("snake.when('ready')")
     if picture:
         size_viewport(browser, browser.evaluate("document.querySelector('footer').offsetHeight"), picture)
-    browser.key(*b.KEYS["space"])
+    if by == "click":
+        x, y = browser.evaluate("(() => { const r = document.getElementById('box').getBoundingClientRect();"
+                                " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+    else:
+        browser.key(*b.KEYS["space"])
     browser.evaluate("snake.when('playing')")
     browser.evaluate("snake.whenFrames(%d)" % frames)
 
@@ -93,11 +105,11 @@ def shoot(path):
         site.close()
 
 
-def play_game(site, window, seconds, picture):
+def play_game(site, window, seconds, picture, by):
     """One measured stretch of the game: its CPU, then its frames and a few seconds of recorded audio."""
     browser = b.Browser(*window)
     try:
-        start(browser, site, 40, picture)  # past the fade, the loading and the module's optimising compile
+        start(browser, site, 40, picture, by)  # past the fade, the loading and the module's optimising compile
         first = browser.evaluate("snake.framesDrawn[0]")
         ready, gesture = browser.evaluate("[snake.readyAt, snake.gestureAt]")
         cpu0, wall0 = cpu_by_process(browser.proc.pid), time.monotonic()
@@ -197,6 +209,8 @@ def main():
     parser.add_argument("--window", default="1024x768", help="the browser's window, WIDTHxHEIGHT")
     parser.add_argument("--picture", type=int, default=640,
                         help="how wide the picture is shown (at 4:3), the bare page's canvas too")
+    parser.add_argument("--start", choices=("key", "click"), default="key",
+                        help="how each game begins: a click has the page listen for a gamepad in play")
     parser.add_argument("--shot", help="also save a PNG of the whole page in play, on the site's own data")
     args = parser.parse_args()
     os.environ["PENGORM_SITE"] = args.site
@@ -216,7 +230,7 @@ def main():
             browser.close()
         for _ in range(args.runs):
             bare.append(play_bare(window, footer, args.seconds, args.picture))
-            games.append(play_game(site, window, args.seconds, args.picture))
+            games.append(play_game(site, window, args.seconds, args.picture, args.start))
     finally:
         site.close()
 
@@ -231,8 +245,8 @@ def main():
     last = games[-1]
     print("snake web benchmark: %d alternated stretches of %.0f s of the bare page and the game in headless"
           " Chromium (--disable-gpu, window %s; the game's canvas %dx%d shown at %dx%d as the bare page's 320x200),"
-          " %d Hz audio"
-          % (args.runs, args.seconds, args.window, *last["canvas"], last["rate"]))
+          " %d Hz audio; each game begun by a %s"
+          % (args.runs, args.seconds, args.window, *last["canvas"], last["rate"], args.start))
     print("frames                   %d" % len(periods))
     print("frame period (game)      %s ms (target %.2f ms)" % (summary(periods), FRAME_MS))
     print("frame period (drawn)     %s ms" % summary(drawn_periods))

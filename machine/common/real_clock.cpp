@@ -6,7 +6,7 @@
 
 namespace machine {
 
-std::int64_t now_ns()
+std::int64_t monotonic_ns()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -15,7 +15,7 @@ std::int64_t now_ns()
 
 void sleep_until_ns(std::int64_t deadline_ns)
 {
-    if (deadline_ns <= now_ns())
+    if (deadline_ns <= monotonic_ns())
         return;
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000);

@@ -6,7 +6,7 @@
 namespace machine {
 
 // Nanoseconds on the monotonic clock.
-std::int64_t now_ns();
+std::int64_t monotonic_ns();
 
 // Sleeps until the clock reads deadline_ns (returns at once if it has). A signal
 // may end the sleep early; callers loop on their own condition.

@@ -178,9 +178,7 @@ unsigned char RealtimePc::read_input_status()
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }
-    const unsigned char status = poll.retrace ? retrace_bit : 0;
-    replay_.status(status);
-    return status;
+    return poll.retrace ? retrace_bit : 0;
 }
 
 void RealtimePc::delay(int ms)
@@ -244,36 +242,16 @@ bool RealtimePc::key_waiting()
     return buffer_.waiting();
 }
 
-bool RealtimePc::esc_typed()
-{
-    host_->pump_input();
-    std::lock_guard lock(keys_mutex_);
-    run_typematic(host_->now_ns());
-    return replay::esc_among([this] { return buffer_.take(); });
-}
-
 int RealtimePc::kbhit()
 {
     check_halt();
     publish_if_due(running_now());
-    if (replay::Player* player = replay_.player; player && esc_typed()) {
-        if (!player->ends_game()) {
-            host_->silence();
-            throw Halt(0);
-        }
-        player->end_game("stopped by Esc at frame " + std::to_string(player->frame()));
-    }
-    const int answer = replay_.kbhit(key_waiting());
-    return answer;
+    return key_waiting() ? -1 : 0;
 }
 
 int RealtimePc::getch()
 {
     int code = -1;
-    if (replay_.player) {
-        check_halt();
-        code = replay_.player->getch();
-    }
     while (code < 0) {
         check_halt();
         host_->pump_input();
@@ -291,15 +269,18 @@ int RealtimePc::getch()
         wait_until(next_repeat >= 0 ? next_repeat - hidden_ns_ : forever, true);
         waiting_for_key_ = false;
     }
-    replay_.got(code);
     return code;
 }
 
 void RealtimePc::randomize()
 {
-    const std::uint32_t seed =
-        replay_.seed(static_cast<std::uint32_t>(host_->now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
-    gen_.seed(seed);
+    seed(static_cast<std::uint32_t>(host_->now_ns()) ^ static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+void RealtimePc::seed(std::uint32_t value)
+{
+    last_seed_ = value;
+    gen_.seed(value);
 }
 
 int RealtimePc::random(int n)
@@ -312,7 +293,6 @@ void RealtimePc::write_text(std::string_view text)
 {
     check_halt();
     picture_.text.write(text);
-    replay_.text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);  // a terminal, or the browser's console
     std::fflush(stdout);
     dirty_ = true;
@@ -320,11 +300,7 @@ void RealtimePc::write_text(std::string_view text)
 
 std::unique_ptr<DataFile> RealtimePc::open_data_file(const char* name)
 {
-    std::unique_ptr<DataFile> file;
-    if (auto it = files_.find(name); it != files_.end())
-        file = std::make_unique<MemoryFile>(it->second);
-    else
-        file = open_file(options_.data_dir / name);
+    std::unique_ptr<DataFile> file = open_file(options_.data_dir / name);
     if (!file)
         return nullptr;
     return std::make_unique<HaltingFile>(std::move(file), [this] { check_halt(); });

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,7 +20,6 @@
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/keymap.h"
 #include "machine/common/picture.h"
-#include "machine/common/replay.h"
 #include "machine/common/typematic.h"
 #include "machine/pc.h"
 
@@ -119,18 +117,6 @@ public:
     void resume(Pause why = Pause::unseen);
     bool suspended(Pause why) const { return (suspend_asked_ & static_cast<unsigned>(why)) != 0; }
 
-    // Before the game: a replay's player answers randomize, kbhit and getch
-    // instead of the keyboard and the clock, and the keyboard's Esc stops it (a
-    // player that stops throws Halt(0), as a close; one that ends the game has
-    // it end); the recorder is told what the game got. {} after the game: the
-    // keys of the end wait are the keyboard's own.
-    void replay_through(replay::Tap tap) { replay_ = tap; }
-    // A data file in memory (a replay's own), read instead of data_dir's.
-    void add_data_file(const std::string& name, std::vector<unsigned char> bytes)
-    {
-        files_[name] = std::move(bytes);
-    }
-
     std::int64_t frames() const { return frames_; }
     long late_sound_changes() const { return late_changes_; }
 
@@ -143,6 +129,8 @@ public:
     int kbhit() override;
     int getch() override;
     void randomize() override;
+    void seed(std::uint32_t value) override;
+    std::uint32_t last_seed() const override { return last_seed_; }
     int random(int n) override;
     void write_text(std::string_view text) override;
     std::unique_ptr<DataFile> open_data_file(const char* name) override;
@@ -163,7 +151,6 @@ private:
     // for_key: or until a keystroke waits.
     void wait_until(std::int64_t deadline_ns, bool for_key = false);
     bool key_waiting();
-    bool esc_typed();  // while a replay plays: the keyboard's keys thrown away, but for an Esc
     void publish(std::int64_t now);
     void publish_if_due(std::int64_t now);
     void run_typematic(std::int64_t host_ns);  // with keys_mutex_ held
@@ -173,8 +160,6 @@ private:
 
     Options options_;
     Host* host_ = nullptr;
-    replay::Tap replay_;
-    std::map<std::string, std::vector<unsigned char>> files_;
     std::vector<unsigned char> vram_;
     Picture picture_;
     bool pixels_set_ = false;  // picture_.pixels holds a frame
@@ -182,6 +167,7 @@ private:
     std::int64_t last_publish_ns_ = 0;  // running time
     GameClock clock_;                   // on running time
     Generator gen_;
+    std::uint32_t last_seed_ = 1;
     std::int64_t frames_ = 0;
 
     std::atomic<unsigned> suspend_asked_{0};  // the Pause reasons asked

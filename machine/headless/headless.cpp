@@ -13,7 +13,7 @@ namespace {
 constexpr std::int64_t port_read_ns = 1000;  // an ISA bus read takes about a microsecond
 }
 
-HeadlessPc::HeadlessPc(std::uint32_t seed) : vram_(frame_buffer_size, 0), seed_(seed)
+HeadlessPc::HeadlessPc(std::uint32_t seed) : vram_(frame_buffer_size, 0), seed_(seed), last_seed_(seed)
 {
     picture_.dac = default_text_dac();
     picture_.text.clear();
@@ -59,7 +59,6 @@ void HeadlessPc::set_dac(int reg, int red, int green, int blue)
 unsigned char HeadlessPc::read_input_status()
 {
     int status = vga::in_retrace(now_) ? retrace_bit : 0;
-    replay_.status(static_cast<unsigned char>(status));
     if (status && last_status_ == 0) {
         ++retraces_;
         if (retrace_hook_)
@@ -94,13 +93,10 @@ void HeadlessPc::deliver_keys()
 int HeadlessPc::kbhit()
 {
     deliver_keys();
-    return replay_.kbhit(buffer_.waiting());
+    return buffer_.waiting() ? -1 : 0;
 }
 
-int HeadlessPc::getch()
-{
-    return replay_.got(replay_.player ? replay_.player->getch() : typed_code());
-}
+int HeadlessPc::getch() { return typed_code(); }
 
 int HeadlessPc::typed_code()
 {
@@ -114,9 +110,12 @@ int HeadlessPc::typed_code()
     return code < 0 ? 0 : code;  // nothing will ever come: a 0 does no harm to the game
 }
 
-void HeadlessPc::randomize()
+void HeadlessPc::randomize() { seed(seed_); }
+
+void HeadlessPc::seed(std::uint32_t value)
 {
-    gen_.seed(replay_.seed(seed_));
+    last_seed_ = value;
+    gen_.seed(value);
 }
 
 int HeadlessPc::random(int n)
@@ -134,7 +133,6 @@ int HeadlessPc::random(int n)
 void HeadlessPc::write_text(std::string_view text)
 {
     console_.append(text);
-    replay_.text(text);
     picture_.text.write(text);
     record({.time_ns = now_, .kind = Kind::text, .text = std::string(text)});
 }

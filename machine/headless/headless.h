@@ -14,7 +14,6 @@
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/palette.h"
 #include "machine/common/picture.h"
-#include "machine/common/replay.h"
 #include "machine/pc.h"
 
 namespace machine {
@@ -65,14 +64,10 @@ public:
     // Called each time the game's poll of 3DAh sees a retrace begin: every frame's
     // finished picture, just before it waits out its delay.
     void on_retrace(std::function<void(const HeadlessPc&)> hook) { retrace_hook_ = std::move(hook); }
-    // A replay's player answers randomize, kbhit and getch instead of the seed
-    // and the scripted keys; a recorder is told what the game got. Either may be null.
-    void play_from(replay::Player* player) { replay_.player = player; }
-    void record_to(replay::Recorder* recorder) { replay_.recorder = recorder; }
 
     // --- what a test reads afterwards ---
     const std::vector<Event>& log() const { return log_; }
-    std::int64_t now_ns() const { return now_; }
+    std::int64_t virtual_ns() const { return now_; }
     int mode() const { return picture_.mode; }
     const Dac& dac() const { return picture_.dac; }
     const TextScreen& text_screen() const { return picture_.text; }  // what write_text left on it
@@ -98,6 +93,8 @@ public:
     int kbhit() override;
     int getch() override;
     void randomize() override;
+    void seed(std::uint32_t value) override;
+    std::uint32_t last_seed() const override { return last_seed_; }
     int random(int n) override;
     void write_text(std::string_view text) override;
     std::unique_ptr<DataFile> open_data_file(const char* name) override;
@@ -131,13 +128,12 @@ private:
     int dropped_ = 0;
 
     std::uint32_t seed_;
+    std::uint32_t last_seed_;
     Generator gen_;
     std::vector<int> scripted_;
     std::size_t scripted_next_ = 0;
     long draws_ = 0;
     std::vector<Misfit> misfits_;
-
-    replay::Tap replay_;
 
     std::map<std::string, std::vector<unsigned char>> files_;
     std::filesystem::path dir_;

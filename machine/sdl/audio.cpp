@@ -6,14 +6,16 @@
 
 #include "machine/common/real_clock.h"
 #include "machine/common/speaker_synth.h"
+#include "machine/sdl/quiet_libraries.h"
 
 namespace machine::sdl {
 
 Audio::Audio(bool wanted)
-    : synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, now_ns()))
+    : synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, monotonic_ns()))
 {
     if (!wanted)
         return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "pengorm: no audio (%s); playing silent\n", SDL_GetError());
         return;
@@ -79,7 +81,7 @@ void Audio::fill(void* self, Uint8* stream, int bytes)
     auto* audio = static_cast<Audio*>(self);
     int n = bytes / static_cast<int>(sizeof(std::int16_t));
     std::int64_t first = audio->rendered_.load(std::memory_order_relaxed);
-    audio->clock_->on_block(first, now_ns());
+    audio->clock_->on_block(first, monotonic_ns());
     audio->synth_->render(reinterpret_cast<std::int16_t*>(stream), n, first);
     audio->rendered_.store(first + n, std::memory_order_release);
 }

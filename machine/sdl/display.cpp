@@ -5,9 +5,14 @@
 
 #include "machine/common/realtime_pc.h"
 #include "machine/sdl/gamepads.h"
+#include "machine/sdl/key_names.h"
+#include "machine/sdl/quiet_libraries.h"
 #include "machine/sdl/sdl_keys.h"
 #include "machine/sdl/sdl_pc.h"
+#include "machine/sdl/video_setup.h"
 #include "machine/sdl/window.h"
+#include "machine/sdl/window_icon.h"
+#include "machine/sdl/x11_errors.h"
 
 namespace machine::sdl {
 
@@ -19,11 +24,10 @@ constexpr int pad_look_ms = 8;
 
 }  // namespace
 
-Display::Display(std::string title, bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake)
+Display::Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake)
     : pc_(pc), wake_game_(std::move(wake))
 {
-    thread_ = std::thread(
-        [this, t = std::move(title), fullscreen, &first]() mutable { run(std::move(t), fullscreen, first); });
+    thread_ = std::thread([this, fullscreen, &first] { run(fullscreen, first); });
     std::unique_lock lock(start_mutex_);
     started_.wait(lock, [this] { return start_done_; });
     if (!start_error_.empty()) {
@@ -63,7 +67,7 @@ void Display::show(const Picture& picture)
         events_.wake();  // one wake-up for any number of pictures not yet drawn
 }
 
-void Display::run(std::string title, bool fullscreen, const Picture& first)
+void Display::run(bool fullscreen, const Picture& first)
 {
     auto report = [this](std::string error, std::string renderer) {
         std::lock_guard lock(start_mutex_);
@@ -74,6 +78,11 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
     };
     if (std::string problem = prepare_video(); !problem.empty())
         return report(problem, "");
+    catch_window_loss([this] {  // destroyed by another client: as a close
+        closed_ = true;
+        wake_game_();
+    });
+    quiet_wayland_where_absent();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return report(std::string("cannot open a window (no display?): ") + SDL_GetError(), "");
     if (!real_display()) {
@@ -83,7 +92,9 @@ void Display::run(std::string title, bool fullscreen, const Picture& first)
     std::string error;
     {
         Window window;
-        if (window.open(title, fullscreen, error)) {
+        if (window.open(window_title(), fullscreen, error)) {
+            set_window_icon(window.sdl_window());
+            watch_window(window.sdl_window());
             window.draw(first);  // shows the window, its first picture already in it
             events_.attach(window.sdl_window());
             report("", window.renderer_name());
@@ -150,6 +161,12 @@ void Display::loop(Window& window)
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 handle_key(window, e);
+                break;
+            case SDL_SYSWMEVENT:
+                if (destroyed(e)) {
+                    closed_ = true;
+                    wake_game_();
+                }
                 break;
             default:
                 if (pads.handle(e))

@@ -28,10 +28,10 @@ class Window;
 
 class Display {
 public:
-    // Opens the window (titled `title`, in desktop full screen if asked) on a new
-    // thread, already showing `first`; throws StartError when there is no display.
-    // Keys go to `pc`; wake() is called when the window is closed or Ctrl+C pressed.
-    Display(std::string title, bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake);
+    // Opens the window (in desktop full screen if asked) on a new thread, already
+    // showing `first`; throws StartError when there is no display. Keys go to
+    // `pc`; wake() is called when the window is closed (or destroyed) or Ctrl+C pressed.
+    Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -39,13 +39,13 @@ public:
     // Game thread: show this picture at once (the latest one wins).
     void show(const Picture& picture);
 
-    bool closed() const { return closed_.load(); }            // the window's close was asked for
+    bool closed() const { return closed_.load(); }            // the window's close was asked for, or it is gone
     bool interrupted() const { return interrupted_.load(); }  // Ctrl+C or Ctrl+Break was pressed in it
 
     const std::string& renderer_name() const { return renderer_name_; }
 
 private:
-    void run(std::string title, bool fullscreen, const Picture& first);
+    void run(bool fullscreen, const Picture& first);
     void loop(Window& w);
     void handle_key(Window& window, const SDL_Event& e);
 

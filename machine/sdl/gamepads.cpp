@@ -3,28 +3,31 @@
 
 #include <cstdio>
 
+#include "machine/common/pad_keys.h"
 #include "machine/common/realtime_pc.h"
 
 namespace machine::sdl {
 
-std::optional<KeyUsage> key_of(SDL_GameControllerButton button)
+namespace {
+
+// SDL's name for a button of the standard mapping; -1 for those no key is.
+int standard_button(SDL_GameControllerButton button)
 {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        return KeyUsage::q;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        return KeyUsage::leftbracket;  // the key right of P
-    case SDL_CONTROLLER_BUTTON_BACK:
-        return KeyUsage::escape;
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_A:
-        return KeyUsage::space;
-    default:
-        return std::nullopt;
+    case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::a);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::left_shoulder);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::right_shoulder);
+    case SDL_CONTROLLER_BUTTON_BACK: return static_cast<int>(PadButton::back);
+    case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::start);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(PadButton::dpad_left);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(PadButton::dpad_right);
+    default: return -1;
     }
 }
+
+}  // namespace
+
+std::optional<KeyUsage> key_of(SDL_GameControllerButton button) { return key_of_pad(standard_button(button)); }
 
 Gamepads::Gamepads(RealtimePc& pc) : pc_(pc)
 {

@@ -17,9 +17,7 @@ class RealtimePc;
 
 namespace machine::sdl {
 
-// The key a controller button is: the d-pad's left or the left shoulder the left
-// turn key, the d-pad's right or the right shoulder the right turn key, Back Esc,
-// Start or A Space (which closes the score screen, as any key does); nothing else.
+// The key a controller button is, by the pads' one table (machine/common/pad_keys.h).
 std::optional<KeyUsage> key_of(SDL_GameControllerButton button);
 
 class Gamepads {

@@ -15,6 +15,7 @@
 #include "machine/common/real_clock.h"
 #include "machine/sdl/audio.h"
 #include "machine/sdl/display.h"
+#include "machine/sdl/quiet_libraries.h"
 
 namespace machine::sdl {
 
@@ -27,8 +28,6 @@ std::atomic<sem_t*> halt_wake{nullptr};  // the running PC's semaphore, for the 
 // that does not answer can hold for ever: a signal then ends the program itself.
 std::atomic<bool> starting{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-constexpr const char* title = "Snake \xE2\x80\x94 Q turns left, \xC3\x85 (right of P) turns right, Esc ends";
 
 // Ends the program at once with the signal's status; safe in a signal handler.
 // The system call itself, not _exit: a sanitizer's _exit first runs its leak
@@ -57,21 +56,30 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
     tighten_timer_slack();
     sem_init(&wake_, 0, 0);
-    halt_wake = &wake_;
     attach(*this);  // before the window, whose keys may come at once
     starting = true;
     if (const int signal = halt_signal.load(); signal != 0)
         end_now(signal);  // it came before the start, which an X server may hold for ever
+    PulseRuntime pulse;
+    if (options.audio)
+        pulse.prepare();  // while this is the only thread: it sets a variable of the environment
     try {
-        display_ = std::make_unique<Display>(title, options.fullscreen, picture(), *this, [this] { wake(); });
+        display_ = std::make_unique<Display>(options.fullscreen, picture(), *this, [this] { wake(); });
     } catch (...) {
         starting = false;
         throw;
     }
     starting = false;
     audio_ = std::make_unique<Audio>(options.audio);
+    pulse.done();
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.c_str(), "w");
+    // Named for the handler only now that nothing left can throw, so a failed
+    // start leaves it no semaphore to post to; a signal that came meanwhile was
+    // stored before the handler looked, and is posted for here.
+    halt_wake = &wake_;
+    if (halt_signal.load() != 0)
+        sem_post(&wake_);
 }
 
 SdlPc::~SdlPc()
@@ -93,7 +101,7 @@ SdlPc::~SdlPc()
 double SdlPc::audio_latency_ms() const { return audio_->open() ? audio_->latency_ms() : 0.0; }
 const std::string& SdlPc::renderer_name() const { return display_->renderer_name(); }
 
-std::int64_t SdlPc::now_ns() { return machine::now_ns(); }
+std::int64_t SdlPc::now_ns() { return machine::monotonic_ns(); }
 
 void SdlPc::sleep_until(std::int64_t deadline_ns, bool)
 {

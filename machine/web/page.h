@@ -6,18 +6,28 @@
 
 extern "C" {
 
-// The page's clock: performance.now() less the time the tab was hidden, so the
-// PC stops while no one sees it and goes on as if no time had passed.
+// The page's clock: performance.now().
 double page_now();
 
 // Returns to the page's event loop until the time has come (an asynchronous
-// call: the module's stack is saved and restored around it), as one timer task:
-// it may wake a millisecond or so late.
+// call: the module's stack is saved and restored around it), as one timer task
+// that may wake a millisecond or so late, or sooner at page_wake(). An infinite
+// deadline ends at page_wake() alone.
 void page_sleep_until(double deadline_ms);
 
-// Hands over a frame of width x height pixels (RGBA bytes), to be drawn whole
-// at the next animation frame; the latest one wins.
-void page_show(const std::uint8_t* rgba, int width, int height);
+// Ends the sleep under way, if any, in a task of its own.
+void page_wake();
+
+// Whether the tab is hidden now, and whether the game's area lacks the keys
+// (the focus is elsewhere): the reasons to pause a game that starts now has.
+int page_unseen();
+int page_lacks_keys();
+
+// Hands over a frame of width x height pixels (RGBA bytes), to be drawn at the
+// next animation frame; the latest one wins. Rows first to end - 1 are those
+// that differ from the frame handed over before (none when first == end; all
+// on a change of size).
+void page_show(const std::uint8_t* rgba, int width, int height, int first, int end);
 
 // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
 void page_frame_seen(double t_ms, int mode);

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "machine/common/changed_rows.h"
+#include "machine/common/pad_keys.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -16,9 +19,7 @@ namespace machine::web {
 
 namespace {
 
-// A sleep is one timer task, which a wake cannot cut short; one with no deadline
-// in sight (getch, a suspension) looks for a wake this often instead.
-constexpr std::int64_t wake_look_ns = 5'000'000;
+// A wait this far off (getch, a suspension) has no timer: only a wake ends it.
 constexpr std::int64_t far_ns = 1'000'000'000;
 
 // The lock keys and AltGr as the keyboard holds them across games; the
@@ -124,20 +125,13 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self)
     return EM_FALSE;
 }
 
-// The game's codes that steer: q, å (134), Esc, and the extended keys whose scan
-// codes the game reads as q and å one frame later (Alt+F10, F12).
-bool steers(Keystroke k)
-{
-    auto game_code = [](int c) { return c == 'q' || c == 134 || c == 27; };
-    return k.ascii != 0 ? game_code(k.ascii) : (k.scan == 113 || k.scan == 134);
-}
-
 }  // namespace
 
-std::int64_t now_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
+std::int64_t page_clock_ns() { return static_cast<std::int64_t>(std::llround(page_now() * 1e6)); }
 
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
+      steers_(options.steers),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
@@ -146,6 +140,8 @@ WebPc::WebPc(Options options)
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
     load_extra_keys();
+    pause(Pause::unseen, page_unseen() != 0);
+    pause(Pause::no_keys, page_lacks_keys() != 0);
     show(picture());
 }
 
@@ -170,7 +166,17 @@ bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
         return true;
     }
     auto stroke = RealtimePc::key_down(as_dos(key), mods, repeat);
-    return stroke && steers(*stroke);
+    // An extended key's getch is 0 and then its scan code, which the game reads
+    // as a code of its own (F12 as å, Alt+F10 as q).
+    return stroke && steers_ && steers_(stroke->ascii != 0 ? stroke->ascii : stroke->scan);
+}
+
+void WebPc::pause(Pause why, bool on)
+{
+    if (on)
+        suspend(why);
+    else
+        resume(why);
 }
 
 bool WebPc::ends_pause(KeyUsage key, bool repeat)
@@ -186,12 +192,9 @@ void WebPc::pause_by_player(bool on)
 {
     if (on == paused_by_player())
         return;
-    if (on) {
+    if (on)
         release_keys();  // a key held into the pause does not repeat through it
-        suspend(Pause::by_player);
-    } else {
-        resume(Pause::by_player);
-    }
+    pause(Pause::by_player, on);
     page_paused(on ? 1 : 0);
 }
 
@@ -203,21 +206,32 @@ void WebPc::press(KeyUsage key)
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
 
-std::int64_t WebPc::now_ns() { return web::now_ns(); }
+std::int64_t WebPc::now_ns() { return page_clock_ns(); }
 
 void WebPc::sleep_until(std::int64_t deadline_ns, bool)
 {
     audio();  // the stream's clock from as soon as the context runs, well before the first sound
-    std::int64_t now = now_ns();
+    const std::int64_t now = now_ns();
     if (!woken_ && deadline_ns > now)
-        page_sleep_until(static_cast<double>(deadline_ns - now > far_ns ? now + wake_look_ns : deadline_ns) / 1e6);
+        page_sleep_until(deadline_ns - now > far_ns ? std::numeric_limits<double>::infinity()
+                                                    : static_cast<double>(deadline_ns) / 1e6);
     woken_ = false;
+}
+
+void WebPc::wake()
+{
+    woken_ = true;
+    page_wake();
 }
 
 void WebPc::show(const Picture& picture)
 {
     draw(picture, rgba_bytes, rgba_.data(), picture.width());
-    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height());
+    changed_.assign(changed_.size(), false);
+    mark_changed_rows(picture, shown_, changed_);
+    shown_ = picture;
+    const auto [first, end] = marked_span(changed_);
+    page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height(), first, end);
 }
 
 void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }
@@ -242,12 +256,47 @@ void WebPc::speaker(const SpeakerChange& change)
 
 }  // namespace machine::web
 
-// The page's touch and gamepad code: one press of the key at this USB usage (q,
-// the key right of P, Esc); nothing while no game runs.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_press(int usage)
+// The page's gamepads: a new press of the standard mapping's button. In play,
+// the key it is goes into the game's buffer, and Start pauses and goes on; 1:
+// the button is Space, the page's start and play-again screens' key, which play
+// does not need; 2: it watches.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_pc_pad(int button)
+{
+    if (button == static_cast<int>(machine::watch_button))
+        return 2;
+    if (auto* pc = machine::web::playing; pc && button == static_cast<int>(machine::PadButton::start)) {
+        pc->pause_by_player(!pc->paused_by_player());
+        return 0;
+    }
+    const auto key = machine::key_of_pad(button);
+    if (key == machine::KeyUsage::space)
+        return 1;
+    if (key && machine::web::playing)
+        machine::web::playing->press(*key);
+    return 0;
+}
+
+// The page's touch: -1 the left half of the game's area, 1 its right half, 0 the
+// Esc button; each is the pad's d-pad left, d-pad right or Back.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_touch(int where)
+{
+    using machine::PadButton;
+    const PadButton button = where < 0 ? PadButton::dpad_left : where > 0 ? PadButton::dpad_right : PadButton::back;
+    web_pc_pad(static_cast<int>(button));
+}
+
+// The page's reasons to stop the game where it stands: the tab hidden, the keys
+// elsewhere. Each through the core's pause, as the desktop's minimise.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_unseen(int on)
 {
     if (machine::web::playing)
-        machine::web::playing->press(static_cast<machine::KeyUsage>(usage));
+        machine::web::playing->pause(machine::RealtimePc::Pause::unseen, on != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_lacks_keys(int on)
+{
+    if (machine::web::playing)
+        machine::web::playing->pause(machine::RealtimePc::Pause::no_keys, on != 0);
 }
 
 // The page's Pause button and a pad's Start: the player's pause begun (1) or ended (0).

@@ -15,16 +15,16 @@ namespace machine::web {
 
 class WebAudio;
 
-// Nanoseconds on the page's clock: performance.now() less the time the tab was
-// hidden. The page holds every wake while hidden, so the PC stops the instant it
-// is hidden and goes on, seen again, as if no time had passed.
-std::int64_t now_ns();
+// Nanoseconds on the page's clock, performance.now(). A hidden tab pauses the
+// game through the core (Pause::unseen), which takes the hidden span out.
+std::int64_t page_clock_ns();
 
 class WebPc final : public RealtimePc, private Host {
 public:
     struct Options {
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
+        bool (*steers)(int code) = nullptr;  // the game's rule: whether a code from getch steers it
     };
 
     // The page starts its audio context at the player's gesture; the speaker
@@ -40,6 +40,9 @@ public:
     // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
     void press(KeyUsage key);
 
+    // One of the page's reasons to pause (the tab hidden, the keys elsewhere) begun or ended.
+    void pause(Pause why, bool on);
+
     // The player's pause (the Pause key, the page's button, a pad's Start): the
     // game's clock stands until the next key, which is not passed on, or until
     // the page ends it. The page is told of each change.
@@ -50,7 +53,7 @@ private:
     // --- the host ---
     std::int64_t now_ns() override;
     void sleep_until(std::int64_t deadline_ns, bool precise) override;
-    void wake() override { woken_ = true; }
+    void wake() override;
     void show(const Picture& picture) override;
     void frame_seen(std::int64_t host_ns, int mode) override;
     std::optional<int> halt_requested() override { return std::nullopt; }  // a tab is closed, not halted
@@ -62,7 +65,10 @@ private:
     // While paused, a key that ends the pause (true: it is used up).
     bool ends_pause(KeyUsage key, bool repeat);
 
+    bool (*steers_)(int code);
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
+    Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
+    std::vector<bool> changed_;
     bool woken_ = false;
     WebAudio* audio();  // once the page's audio context runs, else none
     std::unique_ptr<WebAudio> audio_;

@@ -1,11 +1,11 @@
-// The icon tool: its PNG encoder against the formats' published check values,
-// and the icons it draws from the shipped sprites.
+// The icon tool: the PNG files it writes, read back by zlib, and the icons it
+// draws from the shipped sprites.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <optional>
+#include <string>
 #include <random>
-#include <string_view>
 
 #include "tools/icon.h"
 #include "tools/png_writer.h"
@@ -13,17 +13,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
-
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
     return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-TEST(Png, Crc32GivesTheCheckValues)
-{
-    EXPECT_EQ(picture::crc32(bytes_of("123456789")), 0xCBF43926u);
-    EXPECT_EQ(picture::crc32(bytes_of("IEND")), 0xAE426082u);  // every PNG ends in these bytes
 }
 
 // What zlib itself reads back from a stream, or nullopt if it refuses it.
@@ -37,30 +29,23 @@ std::optional<std::vector<std::uint8_t>> inflated(const std::vector<std::uint8_t
     return out;
 }
 
-TEST(Png, CompressedStreamsReadBackWhole)
+struct Chunk {
+    std::string kind;
+    std::vector<std::uint8_t> data;
+};
+
+// The chunks after the signature, each one's CRC-32 checked by zlib's own.
+std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png)
 {
-    std::mt19937 random(7);
-    std::vector<std::uint8_t> noise(5000), runs, far, rows;
-    for (auto& b : noise)
-        b = static_cast<std::uint8_t>(random());
-    for (int i = 0; i < 3000; ++i)  // runs of every length around the longest match, 258
-        runs.insert(runs.end(), static_cast<std::size_t>(i % 300 + 1), static_cast<std::uint8_t>(i));
-    far = noise;  // a repeat 40,000 bytes back, past deflate's window
-    far.resize(40'000, 9);
-    far.insert(far.end(), noise.begin(), noise.end());
-    for (int y = 0; y < 256; ++y)  // an icon's rows: a filter byte, then pixels in runs of 16
-        for (int x = 0; x <= 1024; ++x)
-            rows.push_back(x == 0 ? 0 : static_cast<std::uint8_t>((x - 1) / 64 * 37 + y / 16));
-    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {{"empty", {}},    {"one byte", {42}},
-                                                                                  {"noise", noise}, {"runs", runs},
-                                                                                  {"far", far},     {"rows", rows}};
-    for (const auto& [name, data] : cases) {
-        SCOPED_TRACE(name);
-        const auto z = picture::zlib_compressed(data);
-        EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
-        EXPECT_EQ(inflated(z, data.size()), data);
+    std::vector<Chunk> out;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t n = be32(png, at);
+        const auto* kind = png.data() + at + 4;
+        EXPECT_EQ(be32(png, at + 8 + n), crc32(0L, kind, n + 4)) << std::string(kind, kind + 4);
+        out.push_back({std::string(kind, kind + 4), {kind + 4, kind + 4 + n}});
+        at += 12 + n;
     }
-    EXPECT_LT(picture::zlib_compressed(rows).size(), rows.size() / 50);
+    return out;
 }
 
 TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
@@ -70,26 +55,62 @@ TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
     ASSERT_GT(png.size(), 8u + 25 + 12 + 12);
     EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
               (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    const auto found = chunks_of(png);
     std::vector<std::string> kinds;
-    for (std::size_t at = 8; at < png.size();) {
-        const std::uint32_t n = be32(png, at);
-        kinds.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                           png.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        EXPECT_EQ(be32(png, at + 8 + n), picture::crc32(std::span(png).subspan(at + 4, n + 4))) << kinds.back();
-        if (kinds.back() == "IHDR") {
-            EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + 16, png.begin() + 29),
-                      (std::vector<std::uint8_t>{0, 0, 0, 2, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
-        }
-        if (kinds.back() == "IDAT") {  // one row: filter None, then the pixels as given
-            EXPECT_EQ(inflated(std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                                         png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n)),
-                               9),
-                      (std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0, 0, 0, 0}));
-        }
-        at += 12 + n;
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    for (const auto& c : found)
+        kinds.push_back(c.kind);
+    ASSERT_EQ(kinds, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(found[0].data, (std::vector<std::uint8_t>{0, 0, 0, 2, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
+    // One row: filter None, then the pixels as given.
+    EXPECT_EQ(inflated(found[1].data, 9), (std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0, 0, 0, 0}));
+    EXPECT_TRUE(found[2].data.empty());
     EXPECT_THROW(picture::write_png(3, 1, rgba), std::invalid_argument);
+    EXPECT_THROW(picture::write_png(0, 0, {}), std::invalid_argument);
+}
+
+// Pictures of every kind read back row for row, each row after its filter
+// byte; an icon's runs of whole pixels come out a small fraction of their size.
+TEST(Png, EveryKindOfPictureReadsBackWhole)
+{
+    enum class Kind { flat, noise, gradient, icon };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int w, h;
+    };
+    const Case cases[] = {{"one pixel", Kind::flat, 1, 1},
+                          {"noise", Kind::noise, 50, 25},
+                          {"gradient", Kind::gradient, 300, 30},
+                          {"icon", Kind::icon, 256, 256}};
+    std::mt19937 random(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.w * c.h * 4));
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            const int x = static_cast<int>(i / 4) % c.w, y = static_cast<int>(i / 4) / c.w;
+            switch (c.kind) {
+            case Kind::flat: rgba[i] = 200; break;
+            case Kind::noise: rgba[i] = static_cast<std::uint8_t>(random()); break;
+            case Kind::gradient: rgba[i] = static_cast<std::uint8_t>(x * y / 7); break;
+            case Kind::icon: rgba[i] = static_cast<std::uint8_t>(x / 16 * 37 + y / 16 + i % 4); break;
+            }
+        }
+        const auto png = picture::write_png(c.w, c.h, rgba);
+        std::vector<std::uint8_t> want;
+        for (int y = 0; y < c.h; ++y) {
+            want.push_back(0);
+            const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(y) * c.w * 4;
+            want.insert(want.end(), row, row + c.w * 4);
+        }
+        std::vector<std::uint8_t> data;
+        for (const auto& chunk : chunks_of(png))
+            if (chunk.kind == "IDAT")
+                data.insert(data.end(), chunk.data.begin(), chunk.data.end());
+        EXPECT_EQ(inflated(data, want.size()), want);
+        if (c.kind == Kind::icon) {
+            EXPECT_LT(png.size(), want.size() / 50);
+        }
+    }
 }
 
 class Icons : public testing::Test {

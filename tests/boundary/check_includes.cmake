@@ -1,13 +1,20 @@
 # game/ and graphics/ include the standard library, each other and the machine's
-# service headers (machine/*.h), and nothing else: no backend, no SDL.
-file(GLOB sources "${SOURCE_DIR}/game/*.h" "${SOURCE_DIR}/game/*.cpp"
-                  "${SOURCE_DIR}/graphics/*.h" "${SOURCE_DIR}/graphics/*.cpp")
+# service headers (machine/*.h), and nothing else: no backend, no SDL. With
+# -DLAYER=replay the same holds for replay/ (itself and machine/*.h), and no
+# file under machine/ includes or names the replay layer.
+if(LAYER STREQUAL "replay")
+  file(GLOB sources "${SOURCE_DIR}/replay/*.h" "${SOURCE_DIR}/replay/*.cpp")
+  set(own "replay")
+else()
+  file(GLOB sources "${SOURCE_DIR}/game/*.h" "${SOURCE_DIR}/game/*.cpp"
+                    "${SOURCE_DIR}/graphics/*.h" "${SOURCE_DIR}/graphics/*.cpp")
+  set(own "game|graphics")
+endif()
 set(failures "")
 foreach(source IN LISTS sources)
   file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "#[ \t]*include[ \t]*\"(game|graphics)/[a-z_]+\\.h\"")
-    elseif(line MATCHES "#[ \t]*include[ \t]*\"machine/[a-z_]+\\.h\"")
+    if(line MATCHES "#[ \t]*include[ \t]*\"(${own}|machine)/[a-z_0-9]+\\.h\"")
     elseif(line MATCHES "#[ \t]*include[ \t]*<[a-z_]+>")
     else()
       string(APPEND failures "${source}: ${line}\n")
@@ -17,6 +24,15 @@ endforeach()
 list(LENGTH sources count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no sources found under ${SOURCE_DIR}")
+endif()
+if(LAYER STREQUAL "replay")
+  file(GLOB_RECURSE machine_files "${SOURCE_DIR}/machine/*")
+  foreach(file IN LISTS machine_files)
+    file(STRINGS "${file}" naming REGEX "[Rr][Ee][Pp][Ll][Aa][Yy]")
+    foreach(line IN LISTS naming)
+      string(APPEND failures "${file}: names the replay layer: ${line}\n")
+    endforeach()
+  endforeach()
 endif()
 if(failures)
   message(FATAL_ERROR "includes past the machine interface:\n${failures}")

@@ -7,11 +7,9 @@ left running afterwards. A sanitized game runs with LeakSanitizer on, with
 tests/lsan.supp for what the system libraries keep until exit."""
 import faulthandler
 import os
-import pwd
 import shutil
 import signal
 import socket
-import stat
 import subprocess
 import sys
 import tempfile
@@ -23,7 +21,6 @@ from Xlib import X
 
 import harness as h
 
-SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")
 GIB = 1 << 30
 HANG = 60.0  # seconds: a guard against a hang; a busy host may be slow, and that is not asserted
 
@@ -39,8 +36,7 @@ def dying_board():
 long_board = h.long_board
 
 
-class Failed(AssertionError):
-    pass
+Failed = h.Failed
 
 
 def check(condition, message):
@@ -50,87 +46,14 @@ def check(condition, message):
 
 # --- running the game -------------------------------------------------------
 
-class Run:
+def start(c, files=None, display=None, env=None, close=(), user=None, cwd=None, prepare=None, in_child=None):
     """The built game in a directory of its own (readable by anyone, for a run as
-    nobody), in a new session, with the given descriptors closed."""
-
-    def __init__(self, case, files=None, display=None, env=None, close=(), user=None, cwd=None, prepare=None,
-                 in_child=None):
-        self.case = case
-        self.dir = cwd or case.tempdir()
-        for name, data in (files or {}).items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
-        if prepare:
-            prepare(self.dir)
-        e = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER")}
-        if display:
-            e["DISPLAY"] = display
-        e["SDL_AUDIODRIVER"] = "dummy"
-        e["ASAN_OPTIONS"] = e.get("ASAN_OPTIONS", "") + ":detect_leaks=1"
-        binary, suppressions = os.path.abspath(h.snake_binary()), SUPPRESSIONS
-        account = pwd.getpwnam(user) if user else None
-        if account:
-            # The build tree may lie where that user cannot go (CI clones as root):
-            # the binary and the suppressions run from a directory anyone may read.
-            d = case.tempdir()
-            binary = shutil.copy2(binary, d)
-            suppressions = shutil.copy2(SUPPRESSIONS, d)
-        e["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % suppressions
-        e.update(env or {})
-        e = {k: v for k, v in e.items() if v is not None}  # None: not set at all
-        self.out_path = os.path.join(case.tempdir(), "stdout")
-        self.err_path = os.path.join(case.tempdir(), "stderr")
-        out, err = open(self.out_path, "wb"), open(self.err_path, "wb")
-
-        def child():
-            if account:
-                os.setgroups([])
-                os.setgid(account.pw_gid)
-                os.setuid(account.pw_uid)
-            for fd in close:
-                os.close(fd)
-            if in_child:
-                in_child()
-
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen([binary], cwd=self.dir, env=e,
-                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                     start_new_session=True, preexec_fn=child)
-        out.close()
-        err.close()
-        case.runs.append(self)
-
-    def wait(self, limit):
-        """The exit status, which must come within limit seconds."""
-        try:
-            self.proc.wait(max(0.0, limit - (time.monotonic() - self.started)))
-        except subprocess.TimeoutExpired:
-            raise Failed("still running after %.0f s" % limit)
-        return self.proc.returncode
-
-    def ended_within(self, limit):
-        took = h.wait_for_exit(self.proc, limit)
-        check(took is not None, "still running %.1f s after it was asked to end" % limit)
-        return self.proc.returncode
-
-    @property
-    def stdout(self):
-        with open(self.out_path, errors="replace") as f:
-            return f.read()
-
-    @property
-    def stderr(self):
-        with open(self.err_path, errors="replace") as f:
-            return f.read()
-
-    def proc_field(self, table, field):
-        """A number from /proc/PID/TABLE: VmHWM (KiB) from status, rchar (bytes) from io."""
-        with open("/proc/%d/%s" % (self.proc.pid, table)) as f:
-            for line in f:
-                if line.startswith(field + ":"):
-                    return int(line.split()[1])
-        raise Failed("no %s for the game" % field)
+    nobody), in a new session, with the given descriptors closed; its stdout and
+    stderr in files of the case's."""
+    run = h.Game(files, display=display, extra_env=env, close=close, user=user, cwd=cwd or c.tempdir(),
+                 prepare=prepare, in_child=in_child, new_session=True, output_dir=c.tempdir())
+    c.runs.append(run)
+    return run
 
 
 def processes_where(field, value):
@@ -181,21 +104,7 @@ class Case:
 
     def windows(self, count, timeout=15.0):
         """The game's viewable windows, once there are count of them."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            found = []
-            for w in self.screen.d.screen().root.query_tree().children:
-                try:
-                    name = h.window_title(w)
-                    viewable = w.get_attributes().map_state == X.IsViewable
-                except Exception:
-                    continue
-                if name and name.startswith("Snake") and viewable:
-                    found.append(w)
-            if len(found) >= count:
-                return found
-            time.sleep(0.01)
-        raise Failed("%d window(s) titled Snake did not appear within %.0f s" % (count, timeout))
+        return self.screen.windows(count, timeout=timeout)
 
     def playing(self, count=1, timeout=15.0):
         """The game's windows once count of them show the long board's right-hand
@@ -230,7 +139,7 @@ class Case:
             except Exception:
                 pass
             time.sleep(0.3)
-        return run.wait(limit)
+        return run.exit_status(limit)
 
     def close(self):
         for run in self.runs:
@@ -249,7 +158,7 @@ class Case:
 
 def plays_to_its_score(c, **kw):
     """The dying board plays to its score line and exits 0 on a key."""
-    run = Run(c, dying_board(), display=c.display(), **kw)
+    run = start(c, dying_board(), display=c.display(), **kw)
     window = c.windows(1)[0]
     status = c.finish(run, window)
     check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
@@ -261,8 +170,8 @@ def refused(c, name, kinds, make):
     display is given, so a window attempt would say so), status 1,
     with a message naming the file and what it is."""
     good = dying_board()
-    run = Run(c, {n: d for n, d in good.items() if n != name}, prepare=lambda d: make(os.path.join(d, name)))
-    status = run.wait(HANG)
+    run = start(c, {n: d for n, d in good.items() if n != name}, prepare=lambda d: make(os.path.join(d, name)))
+    status = run.exit_status(HANG)
     err = run.stderr
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, err))
     check(name in err, "the message does not name %s: %r" % (name, err))
@@ -294,27 +203,11 @@ def stderr_closed(c):
 
 
 def stdout_and_stderr_closed_sigterm(c):
-    run = Run(c, long_board(), display=c.display(), close=(1, 2))
+    run = start(c, long_board(), display=c.display(), close=(1, 2))
     c.playing()
     run.proc.send_signal(signal.SIGTERM)
     status = run.ended_within(HANG)
     check(status == 128 + signal.SIGTERM, "exit status %s, not %d" % (status, 128 + signal.SIGTERM))
-
-
-def picture_symlink_to_dev_zero(c):
-    refused(c, "tovkel01.dat", ("device",), lambda p: os.symlink("/dev/zero", p))
-
-
-def level_symlink_to_dev_urandom(c):
-    refused(c, "tovkel02.dat", ("device",), lambda p: os.symlink("/dev/urandom", p))
-
-
-def level_fifo(c):
-    refused(c, "tovkel02.dat", ("fifo", "pipe"), os.mkfifo)
-
-
-def picture_directory(c):
-    refused(c, "tovkel01.dat", ("directory",), os.mkdir)
 
 
 def picture_unreadable(c):
@@ -322,17 +215,17 @@ def picture_unreadable(c):
         with open(path, "wb") as f:
             f.write(dying_board()["tovkel01.dat"])
         os.chmod(path, 0)
-    run = Run(c, {"tovkel02.dat": dying_board()["tovkel02.dat"]}, prepare=lambda d: make(os.path.join(d, "tovkel01.dat")),
+    run = start(c, {"tovkel02.dat": dying_board()["tovkel02.dat"]}, prepare=lambda d: make(os.path.join(d, "tovkel01.dat")),
               user=as_nobody())
-    status = run.wait(HANG)
+    status = run.exit_status(HANG)
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
     check("tovkel01.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
 
 
 def level_dangling_symlink(c):
-    run = Run(c, {"tovkel01.dat": dying_board()["tovkel01.dat"]},
+    run = start(c, {"tovkel01.dat": dying_board()["tovkel01.dat"]},
               prepare=lambda d: os.symlink(os.path.join(d, "gone"), os.path.join(d, "tovkel02.dat")))
-    status = run.wait(HANG)
+    status = run.exit_status(HANG)
     check(status == 1, "exit status %s, not 1; stderr: %s" % (status, run.stderr))
     check("tovkel02.dat" in run.stderr and "window" not in run.stderr, "stderr %r" % run.stderr)
 
@@ -342,7 +235,7 @@ def sparse_picture_of_1_gib(c):
     memory than the picture alone (VmHWM once the board shows, within 8 MiB)."""
     peaks = {}
     for big in (False, True):
-        run = Run(c, long_board(), display=c.display(),
+        run = start(c, long_board(), display=c.display(),
                   prepare=(lambda d: os.truncate(os.path.join(d, "tovkel01.dat"), GIB)) if big else None)
         window = c.playing(timeout=30)[0]
         peaks[big] = run.proc_field("status", "VmHWM")
@@ -364,13 +257,13 @@ def halted_in_a_long_marker_search(c, halt, status_wanted):
         with open(path, "r+b") as f:
             f.truncate(len(f.read()) - 769)  # the marker and the palette go
         os.truncate(path, 8 * GIB)
-    run = Run(c, long_board(), display=c.display(), prepare=no_marker)
+    run = start(c, long_board(), display=c.display(), prepare=no_marker)
     window = c.windows(1)[0]
     end = time.monotonic() + 30
     while run.proc_field("io", "rchar") < 64 << 20:
         check(time.monotonic() < end and run.proc.poll() is None, "the game never read 64 MiB of the picture")
         time.sleep(0.01)
-    halt(run, window)
+    halt(c, run, window)
     at_halt = run.proc_field("io", "rchar")
     while run.proc.poll() is None:
         try:
@@ -383,6 +276,14 @@ def halted_in_a_long_marker_search(c, halt, status_wanted):
     check(status == status_wanted, "exit status %s, not %d" % (status, status_wanted))
 
 
+def by_sigterm(c, run, window):
+    run.proc.send_signal(signal.SIGTERM)
+
+
+def by_window_close(c, run, window):
+    c.screen.close_window(window)
+
+
 def read_only_current_directory(c):
     run = plays_to_its_score(c, user=as_nobody(), prepare=lambda d: os.chmod(d, 0o555))
     check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
@@ -392,15 +293,15 @@ def read_only_current_directory(c):
 def deleted_current_directory(c):
     """The current directory is gone: the data comes from the build's data
     directory (this is the build tree's executable), and the game plays."""
-    run = Run(c, display=c.display(), in_child=lambda: os.rmdir(os.getcwd()))
+    run = start(c, display=c.display(), in_child=lambda: os.rmdir(os.getcwd()))
     c.screen.close_window(c.windows(1)[0])  # the window is up: the data was found
     status = run.ended_within(HANG)
     check(status == 0, "exit status %s, not 0; stderr: %s" % (status, run.stderr))
 
 
 def no_display(c):
-    run = Run(c, dying_board())
-    status = run.wait(HANG)
+    run = start(c, dying_board())
+    status = run.exit_status(HANG)
     check(status == 1, "exit status %s, not 1" % status)
     check("cannot open a window" in run.stderr, "stderr %r" % run.stderr)
 
@@ -422,7 +323,7 @@ def sigterm_while_the_x_server_never_answers(c):
     server.listen(4)
     server.settimeout(HANG)
     try:
-        run = Run(c, long_board(), display=display)
+        run = start(c, long_board(), display=display)
         try:
             connection, _ = server.accept()  # the game is in its start, waiting for an answer
         except socket.timeout:
@@ -444,8 +345,8 @@ def no_audio_device(c):
 
 def two_copies_at_once(c):
     d = c.tempdir()
-    first = Run(c, long_board(), display=c.display(), cwd=d)
-    second = Run(c, display=c.display(), cwd=d)
+    first = start(c, long_board(), display=c.display(), cwd=d)
+    second = start(c, display=c.display(), cwd=d)
     for w in c.playing(2):
         c.screen.close_window(w)
     for run in (first, second):
@@ -535,24 +436,6 @@ def session_bus(c):
         if bus:
             check(bus.first_bytes and bus.first_bytes[0].startswith(b"\0"),
                   "%s: the game did not talk to the session's bus: %r" % (where, bus.first_bytes))
-
-
-def window_of(screen, proc, timeout):
-    """The viewable window of the given game process (by its _NET_WM_PID)."""
-    pid_atom = screen.d.intern_atom("_NET_WM_PID")
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        for w in screen.d.screen().root.query_tree().children:
-            try:
-                owner = w.get_full_property(pid_atom, X.AnyPropertyType)
-                if owner and owner.value[0] == proc.pid and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:
-                continue  # gone while we looked
-        if proc.poll() is not None:
-            raise Failed("the game ended before its window showed")
-        time.sleep(0.005)
-    raise Failed("the game's window did not show within %.0f s" % timeout)
 
 
 def threads_of(proc, name):
@@ -651,23 +534,24 @@ def ended_200_times_under_load(c):
                 n = next(games, None)
                 if n is None and spinners[0].poll() is None:
                     # Once the games run out, the busy loops stop: a game left alone
-                    # beside them was seen to get no CPU at all for a minute (its window's
-                    # thread runnable, with no time run), before it had shown its window.
+                    # beside two of them on two cores can get no CPU for a minute (its
+                    # window's thread runnable, with no time run) before its window shows.
                     stop_spinners()
             if n is None:
                 break
             name, end, wanted = ways[n % len(ways)]
             step(first, n, "starting the game")
             with lock:
-                run = Run(c, long_board(), display=display)
+                run = start(c, long_board(), display=display)
             try:
                 try:
                     step(first, n, "waiting for its window", run)
-                    window = window_of(screen, run.proc, 60)  # generous: two cores shared by eight busy processes
+                    # generous: two cores shared by eight busy processes
+                    window = screen.windows(1, proc=run.proc, timeout=60)[0]
                 except Failed as e:
-                    # Now and then, near the end of a run on a host this loaded, a window is
-                    # not seen in time; the game is then ended by SIGTERM, and its status
-                    # is still checked, which is what this case is about.
+                    # On a host this loaded a window may not be seen in time; the game is
+                    # then ended by SIGTERM, and its status is still checked, which is
+                    # what this case is about.
                     e = "%s (its threads: %s)" % (e, thread_states(run.proc))
                     with lock:
                         unseen.append("game %d: %s" % (n, e))
@@ -722,90 +606,62 @@ def ended_200_times_under_load(c):
     check(not wrong, "%d of 200 games ended wrongly: %s" % (len(wrong), " | ".join(wrong[:5])))
 
 
-class Environment(unittest.TestCase):
+def symlink_to(target):
+    return lambda path: os.symlink(target, path)
+
+
+class InASession(unittest.TestCase):
     """Each case leaves nothing of the game's session running. The seconds a
     case takes are printed, not asserted (ctest's TIMEOUT stops a hang)."""
 
-    def within(self, limit, test):
+    def case(self, limit, test, *args):
         c = Case(self.id())
         self.addCleanup(c.close)
         started = time.monotonic()
-        test(c)
+        test(c, *args)
         took = time.monotonic() - started
         for run in c.runs:
             run.ended_within(HANG)
             self.assertEqual(session_members(run.proc.pid), [], "left running after the game ended")
         print("%.1f s (%d s on a quiet host at most)" % (took, limit))
 
-    def test_stdin_closed(self):
-        self.within(25, stdin_closed)
 
-    def test_stdout_closed(self):
-        self.within(25, stdout_closed)
+@h.table
+class Environment(InASession):
+    # name, the seconds it takes on a quiet host at most (printed), the case, its arguments
+    cases = [
+        ("stdin_closed", 25, stdin_closed),
+        ("stdout_closed", 25, stdout_closed),
+        ("stderr_closed", 25, stderr_closed),
+        ("stdout_and_stderr_closed_sigterm", 25, stdout_and_stderr_closed_sigterm),
+        ("picture_symlink_to_dev_zero", 10, refused, "tovkel01.dat", ("device",), symlink_to("/dev/zero")),
+        ("level_symlink_to_dev_urandom", 10, refused, "tovkel02.dat", ("device",), symlink_to("/dev/urandom")),
+        ("level_fifo", 10, refused, "tovkel02.dat", ("fifo", "pipe"), os.mkfifo),
+        ("picture_directory", 10, refused, "tovkel01.dat", ("directory",), os.mkdir),
+        ("picture_unreadable", 10, picture_unreadable),
+        ("level_dangling_symlink", 10, level_dangling_symlink),
+        ("sparse_picture_of_1_gib", 90, sparse_picture_of_1_gib),
+        ("sigterm_during_a_long_marker_search", 40, halted_in_a_long_marker_search, by_sigterm,
+         128 + signal.SIGTERM),
+        ("window_close_during_a_long_marker_search", 40, halted_in_a_long_marker_search, by_window_close, 0),
+        ("read_only_current_directory", 25, read_only_current_directory),
+        ("deleted_current_directory", 25, deleted_current_directory),
+        ("no_display", 15, no_display),
+        ("sigterm_while_the_x_server_never_answers", 5, sigterm_while_the_x_server_never_answers),
+        ("no_audio_device", 25, no_audio_device),
+        ("two_copies_at_once", 40, two_copies_at_once),
+        ("home_untouched_dummy_audio", 25, home_untouched, "dummy"),
+        ("home_untouched_disk_audio", 25, home_untouched, "disk"),
+        ("session_bus_none_started_and_one_there_used", 40, session_bus),
+    ]
 
-    def test_stderr_closed(self):
-        self.within(25, stderr_closed)
 
-    def test_stdout_and_stderr_closed_sigterm(self):
-        self.within(25, stdout_and_stderr_closed_sigterm)
-
-    def test_picture_symlink_to_dev_zero(self):
-        self.within(10, picture_symlink_to_dev_zero)
-
-    def test_level_symlink_to_dev_urandom(self):
-        self.within(10, level_symlink_to_dev_urandom)
-
-    def test_level_fifo(self):
-        self.within(10, level_fifo)
-
-    def test_picture_directory(self):
-        self.within(10, picture_directory)
-
-    def test_picture_unreadable(self):
-        self.within(10, picture_unreadable)
-
-    def test_level_dangling_symlink(self):
-        self.within(10, level_dangling_symlink)
-
-    def test_sparse_picture_of_1_gib(self):
-        self.within(90, sparse_picture_of_1_gib)
-
-    def test_sigterm_during_a_long_marker_search(self):
-        self.within(40, lambda c: halted_in_a_long_marker_search(
-            c, lambda run, w: run.proc.send_signal(signal.SIGTERM), 128 + signal.SIGTERM))
-
-    def test_window_close_during_a_long_marker_search(self):
-        self.within(40, lambda c: halted_in_a_long_marker_search(c, lambda run, w: c.screen.close_window(w), 0))
-
-    def test_read_only_current_directory(self):
-        self.within(25, read_only_current_directory)
-
-    def test_deleted_current_directory(self):
-        self.within(25, deleted_current_directory)
-
-    def test_no_display(self):
-        self.within(15, no_display)
-
-    def test_sigterm_while_the_x_server_never_answers(self):
-        self.within(5, sigterm_while_the_x_server_never_answers)
-
-    def test_no_audio_device(self):
-        self.within(25, no_audio_device)
-
-    def test_two_copies_at_once(self):
-        self.within(40, two_copies_at_once)
-
-    def test_home_untouched_dummy_audio(self):
-        self.within(25, lambda c: home_untouched(c, "dummy"))
-
-    def test_home_untouched_disk_audio(self):
-        self.within(25, lambda c: home_untouched(c, "disk"))
-
-    def test_session_bus_none_started_and_one_there_used(self):
-        self.within(40, session_bus)
+class UnderLoad(InASession):
+    """The 200 games: a ctest entry of its own (label stress), run in the builds
+    where it has found faults."""
 
     def test_ended_200_times_under_load(self):
-        self.within(500, ended_200_times_under_load)
+        self.case(500, ended_200_times_under_load)
 
 
 if __name__ == "__main__":

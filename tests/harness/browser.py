@@ -2,6 +2,7 @@
 and the built site served by Python's http.server from a temporary copy that holds
 crafted data files."""
 import base64
+import io
 import json
 import os
 import shutil
@@ -13,6 +14,7 @@ import time
 import unittest
 import urllib.request
 
+import PIL.Image
 import websocket
 
 from harness import stop
@@ -75,8 +77,8 @@ class Browser:
     document it loads gets the test hooks (page_hooks.js) before its own scripts."""
 
     def __init__(self, width=1024, height=768):
-        # A browser that starts but never answers its first calls (seen on two loaded cores) is
-        # the host's, not the page's: start a fresh one, up to three times in all.
+        # A browser that starts but never answers its first calls (as one may on two loaded
+        # cores) is the host's, not the page's: start a fresh one, up to three times in all.
         for attempt in range(3):
             try:
                 self._start(width, height)
@@ -263,39 +265,9 @@ KEYS = {
 
 
 def read_png(data):
-    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG, as Chromium writes them."""
-    import struct
-    import zlib
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
+    """(width, height, rows of (r, g, b)) of a PNG, as Chromium writes them."""
+    with PIL.Image.open(io.BytesIO(data)) as image:
+        rgb = image.convert("RGB")
+    width, height = rgb.size
+    pixels = list(rgb.getdata())
+    return width, height, [pixels[y * width:(y + 1) * width] for y in range(height)]

@@ -5,17 +5,16 @@ with it."""
 import os
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
 import harness as h  # the Xvfb of the real-window tests
+from harness.png import read_png
 
 ID = "se.pengorm.pengorm"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -24,34 +23,6 @@ SCORE = b"Your Score: "
 
 def run(*command, **kw):
     return subprocess.run(list(command), capture_output=True, text=True, **kw)
-
-
-def read_png(path):
-    """(width, height, rows of RGBA tuples) of an 8-bit RGBA PNG, by Python's own zlib."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        (n,) = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
-        (crc,) = struct.unpack(">I", data[at + 8 + n:at + 12 + n])
-        assert zlib.crc32(kind + body) == crc, (path, kind)
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    width, height, depth, colour, _, _, interlace = header
-    assert (depth, colour, interlace) == (8, 6, 0), (path, header)
-    raw = zlib.decompress(idat)
-    stride = width * 4 + 1
-    rows = []
-    for y in range(height):
-        line = raw[y * stride:(y + 1) * stride]
-        assert line[0] == 0, "filter type None on every row"
-        rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(width)])
-    return width, height, rows
 
 
 class Package(unittest.TestCase):
@@ -109,7 +80,7 @@ class Package(unittest.TestCase):
         self.assertEqual((out.returncode, out.stdout + out.stderr), (0, ""))
         with open(entry) as f:
             lines = f.read().splitlines()
-        for wanted in ("Exec=pengorm", "Icon=" + ID, "Terminal=false", "Categories=Game;ArcadeGame;"):
+        for wanted in ("Exec=/usr/games/pengorm", "Icon=" + ID, "Terminal=false", "Categories=Game;ArcadeGame;"):
             self.assertIn(wanted, lines)
         self.assertTrue([line for line in lines if line.startswith("Keywords=")])
 

@@ -14,6 +14,7 @@ import harness as h
 from harness import replay_file as rf
 
 SCORE = "Your Score: "
+MAX_ANSWERS = (4 << 20) // 12 + (1 << 16)  # what a recorder writes at most: to its cap, then a frame's calls
 ESC, Q, ARING = 27, 113, 134
 
 
@@ -112,7 +113,7 @@ class Verify(unittest.TestCase):
         good = self.replay()
         flipped = bytearray(good)
         flipped[12] ^= 0x01  # in the seed: only the checksum can tell
-        # a replay growing past the reader's cap: a key every frame for 2^24 frames
+        # a key every frame for 2^24 frames: more answers than a recorder ever writes
         endless_keys = rf.encode(seed=1, frames=1 << 24, picture=self.data["tovkel01.dat"],
                                  level=self.data["tovkel02.dat"],
                                  entries=(1 << 24, b"\x02\x71" * (9 << 19)))
@@ -124,7 +125,13 @@ class Verify(unittest.TestCase):
             ("a byte more", good + b"\0", None, "corrupt replay file (bytes after its end)"),
             ("a data file, not a replay", self.data["tovkel02.dat"], None, "not a replay file"),
             ("a newer version", self.replay(version=2), None, "replay format version 2; this pengorm reads version 1"),
-            ("over the cap", endless_keys, None, "replay file over 8 MiB"),
+            ("more answers than a recorder writes", endless_keys, None,
+             "corrupt replay file (the count of answers out of range)"),
+            ("more answers than a recorder writes, in keys", rf.encode(
+                seed=1, frames=MAX_ANSWERS, picture=self.data["tovkel01.dat"], level=self.data["tovkel02.dat"],
+                entries=(MAX_ANSWERS, b"\x02\x71" * MAX_ANSWERS)), None,
+             "corrupt replay file (more answers than a recorder writes)"),
+            ("over the cap", good + bytes(7 << 20), None, "replay file over 7 MiB"),
             ("other data", good, {"tovkel02.dat": h.level([(5, 5)])}, "played on other data: %s/tovkel02.dat (SHA-256 "),
             ("unfinished", self.replay(finished=False, frames=3, score_line=b"", picture=h.Board().pcx()),
              {"tovkel01.dat": h.Board().pcx()},
@@ -145,7 +152,7 @@ class Verify(unittest.TestCase):
                 self.addCleanup(folder.close)
                 folder.write("game.pgr", data)
                 run = verify(folder, "game.pgr")
-                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stdout + run.stderr)
                 self.assertTrue(run.stderr.startswith("pengorm: game.pgr: "), run.stderr)
                 self.assertIn(says.replace("%s", folder.dir), run.stderr)
                 self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
@@ -158,6 +165,29 @@ class Verify(unittest.TestCase):
             with self.subTest(name):
                 run = verify(self.folder, name)
                 self.assertEqual((run.returncode, run.stderr), (1, "pengorm: %s: %s\n" % (name, says)))
+
+
+class RecordRefused(unittest.TestCase):
+    """A recording that could not be written is refused before the game: with no
+    display, one that got past the check would fail on the window instead."""
+
+    def test_a_place_no_file_can_be_made_in_is_refused_at_once(self):
+        folder = Folder(quick_board())
+        self.addCleanup(folder.close)
+        cases = [
+            ("/proc", "/proc/x.pgr", "cannot write beside /proc/x.pgr: "),
+            ("no such directory", "nowhere/x.pgr", "cannot write beside nowhere/x.pgr: No such file or directory"),
+            ("a directory", ".", ". is a directory"),
+        ]
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for name, target, says in cases:
+            with self.subTest(name):
+                run = subprocess.run([binary(), "--record", target], cwd=folder.dir, capture_output=True, text=True,
+                                     timeout=30, env=h.with_leak_detection(env))
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
+                self.assertTrue(run.stderr.startswith("pengorm: " + says), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+        self.assertEqual(sorted(os.listdir(folder.dir)), ["tovkel01.dat", "tovkel02.dat"])  # nothing left behind
 
 
 class Run(h.Game):
@@ -275,6 +305,40 @@ class InAWindow(h.EachOnXvfb):
                 self.assertEqual(run.returncode, 1)
                 self.assertEqual(run.stderr, "pengorm: %s: the replay is unfinished: its game was stopped at frame %d\n"
                                  % (name, header["frames"]))
+
+    def test_a_finished_game_stays_finished_whichever_way_its_score_screen_is_left(self):
+        # The 10 s timeout is the game's own: one row pays for it.
+        ways = [("death", "key", 0), ("death", "timeout", 0), ("death", "close", 0), ("death", "SIGTERM", 143),
+                ("death", "SIGINT", 130), ("death", "ctrl+c", 130), ("esc", "key", 0), ("esc", "close", 0),
+                ("esc", "SIGTERM", 143), ("esc", "SIGINT", 130), ("esc", "ctrl+c", 130)]
+        deadly = Folder(quick_board())
+        self.addCleanup(deadly.close)
+        for end, way, status in ways:
+            with self.subTest(end=end, way=way):
+                folder = deadly if end == "death" else self.folder
+                name = "%s-%s.pgr" % (end, way)
+                game = Run(folder, self.x.name, ["--record", name])
+                self.addCleanup(game.close)
+                window = self.screen.find_window()
+                self.screen.focus(window)
+                if end == "esc":
+                    game.wait_for_frames(3)
+                    self.screen.press("Escape")
+                wait_for_file(folder.path(name), game.proc)  # written once the game has ended
+                if way == "key":
+                    self.screen.press("space")
+                elif way == "close":
+                    self.screen.close_window(window)
+                elif way == "ctrl+c":
+                    self.screen.keys(window, "ctrl+c")
+                elif way != "timeout":
+                    game.proc.send_signal(getattr(signal, way))
+                self.assertEqual(game.wait(15), status, game.stderr)
+                self.assertTrue(game.stdout.startswith(SCORE), game.stdout)
+                header = rf.decode(folder.read(name))
+                self.assertEqual((header["finished"], header["score_line"]), (True, game.stdout))
+                run = verify(folder, name)
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, game.stdout, ""))
 
     def test_a_killed_recording_leaves_the_file_before_it_whole(self):
         before = self.folder.write("game.pgr", b"the file before")

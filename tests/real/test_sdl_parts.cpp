@@ -1,18 +1,25 @@
 // The SDL PC's own parts that need no display: SDL's modifier state, a gamepad's
-// buttons as keys, the display thread's wait, and the data file lookup.
+// buttons as keys, the display thread's wait, the data file lookup, and a
+// start that fails for want of a display.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/data_dir.h"
 #include "machine/sdl/event_wait.h"
 #include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
+#include "machine/sdl/sdl_pc.h"
 
 namespace sdl = machine::sdl;
 
@@ -121,6 +128,33 @@ TEST_F(DataLookup, NowhereListsEveryDirectoryLookedIn)
     app::DataDir d = app::find_data_dir(dirs());
     for (const char* dir : {"a", "b", "c"})
         EXPECT_NE(d.error.find((root_ / dir).string()), std::string::npos) << d.error;
+}
+
+}  // namespace
+
+namespace {
+
+// A PC whose window cannot open must leave the signal handler nothing to post
+// to. Built in memory the test keeps, so that a post after the failed start
+// shows as a changed byte there (a freed semaphore's count going up).
+TEST(SdlPcStart, ASignalAfterAStartWithNoDisplayTouchesNothingOfThePc)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+        unsetenv(name);
+    alignas(sdl::SdlPc) static unsigned char memory[sizeof(sdl::SdlPc)];
+    sdl::SdlPc::Options options;
+    options.audio = false;
+    bool failed = false;
+    try {
+        new (memory) sdl::SdlPc(options);
+    } catch (const sdl::StartError&) {
+        failed = true;
+    }
+    ASSERT_TRUE(failed) << "a window opened with no display named";
+    std::fill(std::begin(memory), std::end(memory), 0);
+    sdl::request_halt(SIGTERM);
+    EXPECT_TRUE(std::all_of(std::begin(memory), std::end(memory), [](unsigned char b) { return b == 0; }))
+        << "the signal posted to the semaphore of a PC that never started";
 }
 
 }  // namespace

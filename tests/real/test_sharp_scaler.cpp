@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/sdl/sharp_scaler.h"
-#include "machine/sdl/window.h"
+#include "machine/sdl/drawing_path.h"
 
 namespace {
 

@@ -12,15 +12,15 @@ from Xlib import X
 import harness as h
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TITLE = "Snake \u2014 Q turns left, \u00c5 (right of P) turns right, Esc ends"
+TITLE = "Snake \u2014 Q turns left, [ (right of P) turns right, Esc ends"  # Xvfb's layout is US
 RED, BLUE = (255, 0, 0), (0, 0, 255)  # DAC (63, 0, 0) and (0, 0, 63)
 
 
 def desktop_id():
-    (entry,) = glob.glob(os.path.join(HERE, "../../dist/*.desktop"))
+    (entry,) = glob.glob(os.path.join(HERE, "../../dist/*.desktop.in"))
     with open(entry) as f:
         lines = f.read().splitlines()
-    return os.path.basename(entry)[:-len(".desktop")], lines
+    return os.path.basename(entry)[:-len(".desktop.in")], lines
 
 
 def stripes_board():

@@ -152,6 +152,20 @@ class PageHooks {
     return new Promise((resolve) => this.stateWaiters.push({state: state, resolve: resolve}));
   }
 
+  // Resolves once a touch or a pad's button can start a game on this screen.
+  whenHandsStart() {
+    return this.when(this.page.state === 'over' ? 'over' : 'ready').then(() => new Promise((resolve) => {
+      const wait = () => {
+        const left = this.page.handsFrom - performance.now();
+        if (left <= 0)
+          resolve();
+        else
+          setTimeout(wait, Math.ceil(left));
+      };
+      wait();
+    }));
+  }
+
   // Resolves when the game has shown `count` frames since the page was loaded.
   whenFrames(count) {
     if (this.framesSeen.length >= count)

@@ -42,6 +42,15 @@ class Phone(PageCase):
         self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=x, y=y)])
         self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def pinch(self, x, y):
+        """Two fingers spread apart from (x, y), as a zoom in is made (a page that lets it is 5x then)."""
+        fingers = lambda spread: [dict(x=x - spread, y=y - spread / 2, id=1), dict(x=x + spread, y=y + spread / 2, id=2)]
+        self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=fingers(10))
+        for step in range(1, 21):
+            self.browser.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=fingers(10 + 6 * step))
+        self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.js(TWO_FRAMES)
+
     def rect(self, selector):
         return self.js("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
                        " return [r.left, r.top, r.width, r.height]; })()" % selector)
@@ -70,9 +79,55 @@ class Phone(PageCase):
                     self.tap(box[0] + box[2] * side, box[1] + box[3] / 2)  # during the fade: the first frame's turn
                     self.assertEqual(self.score(), SCORE + "1")
                     self.assertEqual(self.js("snake.when('over')"), "over")
+                    self.js("snake.whenHandsStart()")
                     self.tap(box[0] + box[2] * 0.3, box[1] + box[3] * 0.3)  # plays again
                     self.assertEqual(self.js("snake.when('playing')"), "playing")
                     self.assertEqual(self.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+
+    def test_every_button_is_a_fingers_size_inside_the_screen_and_a_pinch_zooms_nothing(self):
+        for width, height in [(390, 844), (844, 390)]:
+            with self.subTest(size=(width, height)):
+                self.phone(width, height)
+                self.load(long_board())
+                self.js(TWO_FRAMES)
+                buttons = self.js("""[...document.querySelectorAll('button')].filter((b) => b.offsetParent)
+                    .map((b) => { const r = b.getBoundingClientRect();
+                                  return [b.textContent, r.left, r.top, r.right, r.bottom]; })""")
+                self.assertGreaterEqual(len(buttons), 5, buttons)  # Esc, Full screen and the replays' three
+                for text, left, top, right, bottom in buttons:
+                    self.assertGreaterEqual(right - left, 44, text)
+                    self.assertGreaterEqual(bottom - top, 44, text)
+                    self.assertGreaterEqual(min(left, top), 0, text)
+                    self.assertLessEqual(right, width, text)
+                    self.assertLessEqual(bottom, height, text)
+                # a pinch on the help and on the game's area: the page stays as it was
+                for where in ("footer", "#box"):
+                    r = self.rect(where)
+                    self.pinch(r[0] + r[2] / 2, r[1] + r[3] / 2)
+                    self.assertEqual(self.js("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0], (where, r))
+
+    def test_taps_through_a_death_leave_the_score_screen_up_for_a_second(self):
+        self.phone(390, 844)
+        self.load(turn_board("up"))
+        self.js("window.taps = []; window.overAt = null; window.againAt = null;"
+                " addEventListener('touchstart', () => taps.push([performance.now(), Module.page.state]), true);"
+                " Module.page.addEventListener('state', (e) => { if (e.detail === 'over') overAt = performance.now();"
+                " else if (e.detail === 'playing' && overAt !== null) againAt = performance.now(); }); 0")
+        box = self.rect("#box")
+        self.tap(box[0] + box[2] / 2, box[1] + box[3] / 2)
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        # the left turn eats and dies a frame later; the player goes on tapping every quarter second
+        for _ in range(80):  # a hang guard of 20 s
+            self.tap(box[0] + box[2] * 0.2, box[1] + box[3] / 2)
+            if self.js("new Promise((resolve) => setTimeout(() => resolve(againAt !== null), 250))"):
+                break
+        self.assertEqual(self.score_lines(), [SCORE + "1"])
+        taps, over_at, again_at = self.js("[taps, overAt, againAt]")
+        self.assertIsNotNone(again_at)
+        on_score_screen = [t for t, state in taps if state == "over"]
+        self.assertGreaterEqual(len(on_score_screen), 2, taps)  # one refused at least, then the one that played
+        self.assertGreaterEqual(again_at - over_at, 1000)
+        self.assertLess(on_score_screen[-2] - over_at, 1000)  # the last refused came within the second
 
     def test_the_esc_button_ends_the_game(self):
         self.phone(844, 390)
@@ -119,9 +174,31 @@ class Gamepad(PageCase):
         self.assertEqual(self.score(), SCORE + "0")
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.js("unplug(0); plug(1); %s" % TWO_FRAMES)
+        self.js("snake.whenHandsStart()")
         self.js("push(1, 9)")
         self.assertEqual(self.js("Module.page.state"), "playing")
 
+
+    def test_a_pad_first_pressed_in_play_steers_a_game_begun_by_a_click(self):
+        # the browser tells of a pad at its first press; the page listens in play while no key has steered
+        for start, key_after, score in [("click", False, 1), ("click", True, 0), ("key", False, 0)]:
+            with self.subTest(start=start, key_after=key_after):
+                self.load(turn_board("down"))
+                self.js(self.PAD)
+                if start == "click":
+                    box = self.js("(() => { const r = document.getElementById('box').getBoundingClientRect();"
+                                  " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                    for kind in ("mousePressed", "mouseReleased"):
+                        self.browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
+                                          clickCount=1)
+                else:
+                    self.browser.key(*b.KEYS["space"])
+                self.assertEqual(self.js("snake.when('playing')"), "playing")
+                if key_after:
+                    self.browser.key("ShiftLeft", "Shift", None, 16)  # a key, though not one the game sees
+                self.js("plug(0)")
+                self.js("push(0, 15)")  # d-pad right, during the fade: the first frame's turn
+                self.assertEqual(self.score(), SCORE + "%d" % score)
 
     def test_a_pad_pulled_out_mid_game_and_plugged_in_again_plays_on(self):
         self.load(long_board())
@@ -153,14 +230,35 @@ class Tab(PageCase):
             self.browser.call("Target.closeTarget", targetId=other)
         return show
 
-    def whole_game(self, hidden_at=None):
-        """Plays coin_ahead_board; (score line, frames in all, frames counted while hidden)."""
+    def whole_game(self, hidden_at=None, away="hidden"):
+        """Plays coin_ahead_board; (score line, frames in all, frames counted while away). At frame
+        hidden_at the game is left for two seconds: away "hidden" (another tab in front) or "keys"
+        (Tab moves the keys to a button, then a click on the game's area gives them back)."""
         self.load(coin_ahead_board())
         self.js("window.seenAt = []; document.addEventListener('visibilitychange',"
                 " () => seenAt.push([document.visibilityState, snake.framesSeen.length])); 0")
+        self.js("window.keysAt = []; for (const type of ['blur', 'focus'])"
+                " document.getElementById('box').addEventListener(type, () => keysAt.push([type,"
+                " snake.framesSeen.length])); 0")
         self.browser.key(*b.KEYS["space"])
         while_hidden = None
-        if hidden_at:
+        if hidden_at and away == "keys":
+            self.js("snake.whenFrames(%d)" % hidden_at)
+            self.browser.key("Tab", "Tab", None, 9)
+            self.assertFalse(self.js("document.getElementById('hint').hidden"))
+            self.assertEqual(self.js("document.getElementById('hint').textContent"), "paused: click to play")
+            self.js("new Promise((resolve) => setTimeout(resolve, 2000))")
+            self.assertEqual(self.score_lines(), [])
+            box = self.js("(() => { const r = document.getElementById('box').getBoundingClientRect();"
+                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            for kind in ("mousePressed", "mouseReleased"):
+                self.browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
+                                  clickCount=1)
+            self.assertTrue(self.js("document.getElementById('hint').hidden"))
+            (lost, at_lost), (back, at_back) = self.js("keysAt")[-2:]
+            self.assertEqual((lost, back), ("blur", "focus"), self.js("keysAt"))
+            while_hidden = at_back - at_lost
+        elif hidden_at:
             self.js("snake.whenFrames(%d)" % hidden_at)
             show = self.hide()
             # two seconds hidden: the board's 30 frames would be over were the game still playing
@@ -185,6 +283,13 @@ class Tab(PageCase):
         # and waits for the next as well (as on a DOS PC): one more frame counted.
         self.assertLessEqual(abs(hidden_frames - frames), 1, (hidden_frames, frames))
 
+    def test_tab_in_play_pauses_the_game_and_a_click_goes_on_where_it_stood(self):
+        line, frames, _ = self.whole_game()
+        away_line, away_frames, while_away = self.whole_game(hidden_at=8, away="keys")
+        self.assertEqual(while_away, 0)
+        self.assertEqual(away_line, line)
+        self.assertLessEqual(abs(away_frames - frames), 1, (away_frames, frames))  # as for the hidden tab
+
     def test_keys_while_hidden_or_with_ctrl_alt_or_meta_do_not_start_a_game(self):
         self.load(long_board())
         for modifier in (2, 1, 4):  # Ctrl, Alt, Meta (the protocol's bits)
@@ -201,6 +306,59 @@ class Tab(PageCase):
         self.assertEqual(self.js("snake.when('playing')"), "playing")
         self.browser.key(*b.KEYS["esc"])
         self.score()
+
+
+class Screens(PageCase):
+    def test_esc_on_the_start_or_the_score_screen_starts_nothing(self):
+        self.load(long_board())
+        for screen in ("ready", "over"):
+            with self.subTest(screen=screen):
+                if screen == "over":
+                    self.browser.key(*b.KEYS["space"])
+                    self.js("snake.when('playing').then(() => snake.whenFrames(2))")
+                    self.browser.key(*b.KEYS["esc"])
+                    self.score()
+                    self.js("snake.when('over')")
+                self.browser.key(*b.KEYS["esc"])
+                self.js(TWO_FRAMES)
+                self.assertEqual(self.js("Module.page.state"), screen)
+        self.browser.key(*b.KEYS["space"])  # another key still plays
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+        self.assertEqual(self.score_lines(), [SCORE + "0"])
+
+    # the frame's colours and how many pixels have each
+    FRAME_COLOURS = """(() => { const d = Module.page.frame.data, n = new Map();
+        for (let i = 0; i < d.length; i += 4) { const k = d[i] + ',' + d[i + 1] + ',' + d[i + 2];
+          n.set(k, (n.get(k) || 0) + 1); }
+        return [...n.entries()]; })()"""
+
+    def test_the_score_screen_shows_as_the_game_drew_it_and_the_prompt_stands_below(self):
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        for width, height in [(1024, 768), (390, 844)]:
+            with self.subTest(window=(width, height)):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=1, mobile=False)
+                self.load(turn_board("up"))
+                self.browser.key(*b.KEYS["space"])
+                self.js("snake.when('playing')")
+                self.browser.key(*b.KEYS["q"])  # during the fade: the first frame's turn
+                self.assertEqual(self.score(), SCORE + "1")
+                self.js("snake.when('over')")
+                self.js(TWO_FRAMES)
+                colours = {tuple(int(c) for c in k.split(",")): n for k, n in self.js(self.FRAME_COLOURS)}
+                colours.pop((0, 0, 0))
+                ink = max(colours, key=colours.get)  # the score's colour, as the game drew it
+                self.assertGreater(sum(ink), 255, colours)
+                _, _, rows = b.read_png(self.browser.screenshot())
+                seen = {pixel for row in rows for pixel in row}
+                self.assertIn(ink, seen)
+                picture, prompt = self.js("['screen', 'overlay'].map((id) => {"
+                                          " const r = document.getElementById(id).getBoundingClientRect();"
+                                          " return [r.top, r.bottom]; })")
+                self.assertGreaterEqual(prompt[0], picture[1])  # below the picture, not over it
+                self.assertLessEqual(prompt[1], height)
+                self.assertEqual(self.js("document.getElementById('overlay').textContent"),
+                                 "play again: click or press a key")
 
 
 class Focus(PageCase):
@@ -349,6 +507,29 @@ class Scaling(PageCase):
                             self.assertEqual(multiple, max(1, math.ceil(scale)), axis)
                         branches.add(scale >= 2)
             self.assertEqual(branches, {True, False})
+
+    def test_after_a_resize_the_picture_is_what_a_fresh_load_at_that_size_gives(self):
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        measure = ("[Module.page.canvas.width, Module.page.canvas.height, ...(() => {"
+                   " const r = document.getElementById('screen').getBoundingClientRect();"
+                   " return [r.width, r.height]; })()]")
+        for first, then in [((1920, 1080), (1280, 800)), ((1280, 800), (1920, 1080)), ((1280, 800), (500, 900))]:
+            looks = []
+            for sizes in ([first, then], [then]):  # resized in play, and loaded at that size
+                with self.subTest(first=first, then=then, fresh=len(sizes) == 1):
+                    self.browser.call("Emulation.setDeviceMetricsOverride", width=sizes[0][0], height=sizes[0][1],
+                                      deviceScaleFactor=1, mobile=False)
+                    self.load(long_board())
+                    self.browser.key(*b.KEYS["space"])
+                    self.js("snake.when('playing').then(() => snake.whenFrames(3))")
+                    if len(sizes) == 2:
+                        self.browser.call("Emulation.setDeviceMetricsOverride", width=then[0], height=then[1],
+                                          deviceScaleFactor=1, mobile=False)
+                    self.js(TWO_FRAMES)
+                    looks.append(self.js(measure))
+                    self.browser.key(*b.KEYS["esc"])
+                    self.score()
+            self.assertEqual(looks[0], looks[1], (first, then))
 
     def test_a_frame_drawn_row_by_row_is_the_whole_frame(self):
         # Only the rows that changed are put and scaled into the canvas; at each

@@ -147,13 +147,99 @@ class ReplaysInThePage(b.BrowserTest):
         self.assertFalse(verdicts[1]["ok"])
         self.assertRegex(verdicts[1]["text"], r"^stopped by Esc at frame \d+$")
 
-    def test_a_replay_of_other_data_is_refused_and_no_game_starts(self):
+    def test_a_replay_the_page_cannot_read_is_refused_in_one_line_and_the_next_key_plays(self):
+        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=self.files["tovkel01.dat"],
+                         level=self.files["tovkel02.dat"])
+        link = base64.urlsafe_b64encode(good).decode().rstrip("=")
+        changed = link[:16] + ("A" if link[16] != "A" else "B") + link[17:]  # in the seed: only the checksum tells
         other = rf.encode(seed=1, frames=1, picture=b"another", level=b"board")
-        self.open("#replay=" + base64.urlsafe_b64encode(other).decode().rstrip("="))
-        self.browser.key(*R)
-        self.assertIn("replay: played on other data: /data/tovkel01.dat", self.browser.wait_for_console("replay: ", 10))
-        self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
-        self.assertEqual(self.browser.evaluate("snake.framesSeen.length"), 0)
+        folder = Folder({"oversized.pgr": good + bytes(8 << 20), "icon-32.png": open(
+            os.path.join(self.site.dir, "icon-32.png"), "rb").read()})
+        self.addCleanup(folder.close)
+        cases = [
+            ("a cut link", "#replay=" + link[:len(link) // 2 + 1], None, "truncated replay file (it ends after "),
+            ("characters changed", "#replay=" + changed, None, "corrupt replay file (its checksum does not match)"),
+            ("a garbage hash", "#replay=not*a%replay", None, "not a replay file"),
+            ("a picked file that is no replay", "", "icon-32.png", "not a replay file"),
+            ("a replay of other data", "#replay=" + base64.urlsafe_b64encode(other).decode().rstrip("="), None,
+             "played on other data: /data/tovkel01.dat"),
+            ("an oversized one", "", "oversized.pgr", "replay file over 7 MiB"),
+            ("another version", "#replay=" + base64.urlsafe_b64encode(rf.encode(
+                seed=1, frames=1, version=2, picture=self.files["tovkel01.dat"], level=self.files["tovkel02.dat"])
+            ).decode().rstrip("="), None, "replay format version 2; this pengorm reads version 1"),
+            ("an unfinished one", "#replay=" + base64.urlsafe_b64encode(rf.encode(
+                seed=1, frames=3, finished=False, picture=self.files["tovkel01.dat"], level=self.files["tovkel02.dat"])
+            ).decode().rstrip("="), None, "the replay is unfinished: its game was stopped at frame 3"),
+        ]
+        # the most answers a recorder writes: read, and offered, with the page's heap as it is
+        most = rf.encode(seed=7, frames=desktop.MAX_ANSWERS // 2, picture=self.files["tovkel01.dat"],
+                         level=self.files["tovkel02.dat"],
+                         entries=(desktop.MAX_ANSWERS // 2, b"\x02\x71" * (desktop.MAX_ANSWERS // 2)))
+        folder.write("most.pgr", most)
+        cases.append(("the most a recorder writes", "", "most.pgr", None))
+        for name, fragment, picked, says in cases:
+            with self.subTest(name):
+                self.open(fragment)
+                if picked:
+                    document = self.browser.call("DOM.getDocument")
+                    node = self.browser.call("DOM.querySelector", nodeId=document["root"]["nodeId"],
+                                             selector="#replay-file")
+                    self.browser.call("DOM.setFileInputFiles", files=[folder.path(picked)], nodeId=node["nodeId"])
+                    self.browser.evaluate("""new Promise((r) => { const look = () =>
+                        document.getElementById('replay-refusal').hidden && !Module.page.replays.loaded
+                          ? setTimeout(look, 10) : r(); look(); })""")
+                if says is None:
+                    self.assertEqual(self.browser.evaluate("Module.page.replays.loaded.name"), picked)
+                    self.assertTrue(self.browser.evaluate("document.getElementById('replay-refusal').hidden"))
+                    self.assertEqual(self.browser.errors(), [])
+                    continue
+                shown = self.browser.evaluate("""(() => { const e = document.getElementById('replay-refusal');
+                    return e.hidden ? null : e.textContent; })()""")
+                self.assertIsNotNone(shown, "no refusal shown")
+                self.assertIn(says, shown)
+                self.assertEqual(shown.count("\n"), 0)
+                self.assertIsNone(self.browser.evaluate("Module.page.replays.loaded"))
+                self.assertTrue(self.browser.evaluate("document.getElementById('watch').hidden"))
+                self.assertEqual(self.overlay(), "click or press a key to play")
+                # the next key plays a game of its own, to its score line
+                self.browser.key(*R)
+                self.assertEqual(self.browser.evaluate("snake.when('playing')"), "playing")
+                self.browser.evaluate("snake.whenFrames(3)")
+                self.browser.key(*b.KEYS["esc"])
+                self.assertTrue(self.browser.wait_for_console(SCORE, 15).startswith(SCORE))
+                self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
+                self.assertEqual(self.browser.evaluate("Module.page.replays.verdicts"), [])
+                self.assertEqual(self.browser.errors(), [])
+
+    def test_the_watch_button_by_click_or_tap_and_a_pads_y_watch_the_loaded_replay(self):
+        deadly = desktop.quick_board()
+        self.site.close()
+        self.site = b.Site(deadly)
+        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=deadly["tovkel01.dat"],
+                         level=deadly["tovkel02.dat"])
+        self.open("#replay=" + base64.urlsafe_b64encode(good).decode().rstrip("="))
+        self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.addCleanup(self.browser.call, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+        def tap():
+            r = self.browser.evaluate("(() => { const r = document.getElementById('watch').getBoundingClientRect();"
+                                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=r[0], y=r[1])])
+            self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+        ways = [
+            ("a click", lambda: self.browser.evaluate("document.getElementById('watch').click()")),
+            ("a tap", tap),
+            ("a pad's Y", lambda: self.browser.evaluate("new GamepadInput(Module.page).pressed('watch')")),
+        ]
+        for n, (name, way) in enumerate(ways, 1):
+            with self.subTest(name):
+                self.assertFalse(self.browser.evaluate("document.getElementById('watch').hidden"))
+                way()
+                verdicts = self.browser.evaluate("""new Promise((r) => { const look = () =>
+                    Module.page.replays.verdicts.length >= %d && document.body.dataset.state === 'over'
+                      ? r(Module.page.replays.verdicts) : setTimeout(look, 10); look(); })""" % n, timeout=60)
+                self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: Your Score: 0"] * n)
 
 
 if __name__ == "__main__":

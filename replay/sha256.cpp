@@ -1,9 +1,9 @@
 // SHA-256 as the standard gives it: 64-byte blocks, 64 rounds, big-endian words.
-#include "machine/common/sha256.h"
+#include "replay/sha256.h"
 
 #include <cstring>
 
-namespace machine {
+namespace replay {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::string hex(const Digest& digest)
     return out;
 }
 
-}  // namespace machine
+}  // namespace replay

@@ -1,13 +1,14 @@
 // The replay format (docs/replay.md), its recorder and its player.
-#include "machine/common/replay.h"
+#include "replay/replay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "machine/common/data_file.h"
 #include "machine/retrace.h"
 
-namespace machine::replay {
+namespace replay {
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr std::uint8_t flag_finished = 1, flag_embedded = 2;
 // answered -1 as the frame's first keyboard call, getch its code as the second).
 constexpr unsigned single_bit = 1;
 constexpr std::uint8_t tag_kbhit = 0, tag_getch = 1;
-constexpr std::size_t worst_answer_bytes = 12;
 
 class Writer {
 public:
@@ -35,51 +35,65 @@ public:
     std::vector<std::uint8_t> out;
 };
 
-struct Failure {
-    ReadError::Kind kind;
-    std::string what;
-};
-
 // The replay's bytes in order, through a small buffer, hashed as they pass,
-// and never more than max_file_bytes.
+// and never more than max_file_bytes. The first fault is kept and ends the
+// reading: every read after it gives 0, so the reader's loops run out at once.
 class Reader {
 public:
-    explicit Reader(DataFile& in) : in_(in) {}
+    explicit Reader(machine::DataFile& in) : in_(in) {}
+
+    bool failed() const { return failure_.has_value(); }
+    const ReadError& failure() const { return *failure_; }
+
+    void fail(ReadError::Kind kind, std::string what)
+    {
+        if (!failure_)
+            failure_ = ReadError{kind, std::move(what)};
+    }
+    void corrupt(const std::string& what) { fail(ReadError::Kind::corrupt, "corrupt replay file (" + what + ")"); }
 
     std::uint8_t byte()
     {
+        if (failure_)
+            return 0;
         if (next_ == end_) {
             hash_.add({buffer_, end_});
             next_ = 0;
             end_ = in_.read(buffer_, sizeof buffer_);
-            if (end_ == 0)
-                throw Failure{ReadError::Kind::truncated, "truncated replay file (it ends after " +
-                                                              std::to_string(total_) + " bytes)"};
+            if (end_ == 0) {
+                fail(ReadError::Kind::truncated,
+                     "truncated replay file (it ends after " + std::to_string(total_) + " bytes)");
+                return 0;
+            }
         }
-        if (++total_ > max_file_bytes)
-            throw Failure{ReadError::Kind::too_large, "replay file over " +
-                                                          std::to_string(max_file_bytes >> 20) + " MiB"};
+        if (++total_ > max_file_bytes) {
+            too_large();
+            return 0;
+        }
         return buffer_[next_++];
     }
 
     std::uint64_t number(std::uint64_t limit, const char* what)
     {
         std::uint64_t v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
+        for (int shift = 0; shift < 35 && !failure_; shift += 7) {
             std::uint8_t b = byte();
             v |= std::uint64_t{b & 0x7Fu} << shift;
             if (!(b & 0x80)) {
-                if (v > limit)
+                if (v > limit) {
                     corrupt(std::string(what) + " out of range");
-                return v;
+                    return 0;
+                }
+                return failure_ ? 0 : v;
             }
         }
         corrupt(std::string("an over-long number for ") + what);
+        return 0;
     }
 
     void bytes(std::uint8_t* out, std::size_t n)
     {
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n && !failure_; ++i)
             out[i] = byte();
     }
 
@@ -91,26 +105,38 @@ public:
         return copy.finish();
     }
 
-    bool at_end()
+    // Whether the stream ends here; bytes after the end are a fault.
+    void expect_end()
     {
-        if (next_ < end_)
-            return false;
-        end_ = next_ = 0;
-        end_ = in_.read(buffer_, sizeof buffer_);
-        return end_ == 0;
-    }
-
-    [[noreturn]] static void corrupt(const std::string& what)
-    {
-        throw Failure{ReadError::Kind::corrupt, "corrupt replay file (" + what + ")"};
+        if (failure_)
+            return;
+        if (next_ == end_) {
+            next_ = 0;
+            end_ = in_.read(buffer_, sizeof buffer_);
+        }
+        if (end_ == next_)
+            return;
+        // Bytes after the end: a file over the cap is named as such, read no further than it.
+        for (std::size_t seen = total_ + (end_ - next_); seen <= max_file_bytes; seen += end_) {
+            end_ = in_.read(buffer_, sizeof buffer_);
+            if (end_ == 0)
+                return corrupt("bytes after its end");
+        }
+        too_large();
     }
 
 private:
-    DataFile& in_;
+    void too_large()
+    {
+        fail(ReadError::Kind::too_large, "replay file over " + std::to_string(max_file_bytes >> 20) + " MiB");
+    }
+
+    machine::DataFile& in_;
     std::uint8_t buffer_[4096];
     std::size_t next_ = 0, end_ = 0;
     std::size_t total_ = 0;
     Sha256 hash_;
+    std::optional<ReadError> failure_;
 };
 
 bool at(const Answer& a, long frame, int ordinal) { return a.frame == frame && a.ordinal == ordinal; }
@@ -125,17 +151,23 @@ Replay read(Reader& in)
     char head[8];
     for (char& c : head)
         c = static_cast<char>(in.byte());
-    if (std::memcmp(head, magic, sizeof magic) != 0)
-        throw Failure{ReadError::Kind::not_a_replay, "not a replay file"};
+    if (in.failed())
+        return {};
+    if (std::memcmp(head, magic, sizeof magic) != 0) {
+        in.fail(ReadError::Kind::not_a_replay, "not a replay file");
+        return {};
+    }
     const auto version = in.number(UINT32_MAX, "the format version");
-    if (version != format_version)
-        throw Failure{ReadError::Kind::version, "replay format version " + std::to_string(version) +
-                                                    "; this pengorm reads version " +
-                                                    std::to_string(format_version)};
+    if (!in.failed() && version != format_version) {
+        in.fail(ReadError::Kind::version, "replay format version " + std::to_string(version) +
+                                              "; this pengorm reads version " + std::to_string(format_version));
+    }
     Replay r;
     const std::uint8_t flags = in.byte();
     if (flags & ~(flag_finished | flag_embedded))
-        Reader::corrupt("unknown flags");
+        in.corrupt("unknown flags");
+    if (in.failed())
+        return {};
     r.finished = flags & flag_finished;
     for (int i = 0; i < 4; ++i)
         r.seed |= std::uint32_t{in.byte()} << (8 * i);
@@ -146,20 +178,20 @@ Replay read(Reader& in)
     for (auto& d : r.data)
         in.bytes(d.sha256.data(), d.sha256.size());
     if (flags & flag_embedded) {
-        for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < 2 && !in.failed(); ++i) {
             auto& file = r.data[i].bytes.emplace(in.number(max_embedded_bytes, "an embedded file's size"));
             in.bytes(file.data(), file.size());
-            if (sha256(file) != r.data[i].sha256)
-                Reader::corrupt(std::string("the embedded ") + data_names[i] + " does not match its SHA-256");
+            if (!in.failed() && sha256(file) != r.data[i].sha256)
+                in.corrupt(std::string("the embedded ") + machine::data_files[i] + " does not match its SHA-256");
         }
     }
-    const auto entries = in.number(max_frames * 4L, "the count of answers");
+    const auto entries = in.number(max_answers, "the count of answers");
     long frame = 0;
-    for (std::uint64_t e = 0; e < entries; ++e) {
+    for (std::uint64_t e = 0; e < entries && !in.failed(); ++e) {
         const auto head_number = in.number(std::uint64_t{max_frames} * 2 + 1, "a frame gap");
         frame += static_cast<long>(head_number >> 1);
         if (frame > r.frames)
-            Reader::corrupt("an answer after the last frame");
+            in.corrupt("an answer after the last frame");
         if (head_number & single_bit) {
             const int ordinal = static_cast<int>(in.number(max_ordinal, "a call's ordinal"));
             const std::uint8_t tag = in.byte();
@@ -168,23 +200,26 @@ Replay read(Reader& in)
             else if (tag == tag_getch)
                 r.answers.push_back({frame, ordinal, Answer::Call::getch, in.byte()});
             else
-                Reader::corrupt("an unknown kind of answer");
+                in.corrupt("an unknown kind of answer");
         } else {
             r.answers.push_back({frame, 0, Answer::Call::kbhit, -1});
             r.answers.push_back({frame, 1, Answer::Call::getch, in.byte()});
         }
         const std::size_t n = r.answers.size();
+        if (n > max_answers)
+            in.corrupt("more answers than a recorder writes");
         const std::size_t fresh = head_number & single_bit ? 1 : 2;
         if (n > fresh && !before(r.answers[n - fresh - 1], r.answers[n - fresh]))
-            Reader::corrupt("answers out of order");
+            in.corrupt("answers out of order");
     }
+    if (in.failed())
+        return {};
     const Digest expected = in.digest_so_far();
     Digest stored{};
     in.bytes(stored.data(), stored.size());
-    if (stored != expected)
-        Reader::corrupt("its checksum does not match");
-    if (!in.at_end())
-        Reader::corrupt("bytes after its end");
+    if (!in.failed() && stored != expected)
+        in.corrupt("its checksum does not match");
+    in.expect_end();
     return r;
 }
 
@@ -243,25 +278,32 @@ std::vector<std::uint8_t> encode(const Replay& r)
     return w.out;
 }
 
-ReadResult decode(DataFile& in)
+std::size_t BytesFile::read(unsigned char* buffer, std::size_t size)
+{
+    const std::size_t n = std::min(size, bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, n, buffer);
+    at_ += n;
+    return n;
+}
+
+ReadResult decode(machine::DataFile& in)
 {
     Reader reader(in);
-    try {
-        return {read(reader), {}};
-    } catch (const Failure& f) {
-        return {std::nullopt, {f.kind, f.what}};
-    }
+    Replay r = read(reader);
+    if (reader.failed())
+        return {std::nullopt, reader.failure()};
+    return {std::move(r), {}};
 }
 
 ReadResult decode(std::span<const std::uint8_t> bytes)
 {
-    MemoryFile file(bytes);
+    BytesFile file(bytes);
     return decode(file);
 }
 
 bool FrameCounter::status(unsigned char value)
 {
-    const bool bit = value & retrace_bit;
+    const bool bit = value & machine::retrace_bit;
     const bool began = bit && !last_bit_;
     last_bit_ = bit;
     if (began) {
@@ -341,8 +383,10 @@ Replay Recorder::result(bool finished) const
 
 void Player::leave(Stop stop)
 {
+#if defined(__cpp_exceptions)
     if (on_leave_ == OnLeave::stop)
         throw stop;
+#endif
     if (!left_)
         left_ = std::move(stop);
 }
@@ -370,8 +414,7 @@ void Player::status(unsigned char value)
             leave(Stop(Stop::Why::past_end, replay_.frames,
                        "the game went on past the replay's end at frame " + std::to_string(replay_.frames)));
         else
-            leave(Stop(Stop::Why::recording_ended, replay_.frames,
-                       "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames)));
+            leave(Stop(Stop::Why::recording_ended, replay_.frames, unfinished_line(replay_.frames)));
         return;
     }
     check_not_skipped();
@@ -415,7 +458,7 @@ std::optional<std::string> Player::check_end(const std::string& printed) const
         return left_->what();
     const std::string at_frame = "the game ended at frame " + std::to_string(counter_.frame());
     if (!replay_.finished && counter_.frame() == replay_.frames)  // stopped in its end sequence
-        return "the replay is unfinished: its game was stopped at frame " + std::to_string(replay_.frames);
+        return unfinished_line(replay_.frames);
     if (!replay_.finished)
         return at_frame + ", before the unfinished replay's stop at frame " + std::to_string(replay_.frames);
     if (counter_.frame() != replay_.frames)
@@ -434,15 +477,24 @@ std::optional<std::string> Player::check_end(const std::string& printed) const
     return std::nullopt;
 }
 
-std::optional<Digest> file_sha256(const std::filesystem::path& path)
+std::string unfinished_line(long frames)
 {
-    auto file = open_file(path);
+    return "the replay is unfinished: its game was stopped at frame " + std::to_string(frames);
+}
+
+std::optional<Digest> file_sha256(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return std::nullopt;
     Sha256 hash;
-    std::uint8_t buffer[65536];
-    while (std::size_t n = file->read(buffer, sizeof buffer))
-        hash.add({buffer, n});
+    auto buffer = std::make_unique<std::uint8_t[]>(65536);  // not on the stack: the page's is 64 KiB in all
+    while (std::size_t n = std::fread(buffer.get(), 1, 65536, file))
+        hash.add({buffer.get(), n});
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return std::nullopt;
     return hash.finish();
 }
 
@@ -452,15 +504,15 @@ std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir
     for (std::size_t i = 0; i < 2; ++i) {
         if (r.data[i].bytes)
             continue;
-        const std::string path = dir + "/" + data_names[i];
+        const std::string path = dir + "/" + machine::data_files[i];
         auto digest = file_sha256(path);
         if (!digest)
             return "cannot read " + path;
         if (*digest != r.data[i].sha256)
-            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) +
-                   "...) is not the replay's " + data_names[i] + " (" + short_hex(r.data[i].sha256) + "...)";
+            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) + "...) is not the replay's " +
+                   machine::data_files[i] + " (" + short_hex(r.data[i].sha256) + "...)";
     }
     return std::nullopt;
 }
 
-}  // namespace machine::replay
+}  // namespace replay

@@ -1,13 +1,12 @@
 // Replays: a game's inputs (the seed, and each keyboard answer by the frame it
-// came in), the data files it was played on and how it ended; the recorder a PC
-// tells what passed, the player a PC takes its answers from, and the file format
-// (docs/replay.md) they are kept in.
+// came in), the data files it was played on and how it ended; the recorder that
+// is told what passed, the player the answers come from, and the file format
+// (docs/replay.md) they are kept in. The same code on every PC.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -15,20 +14,25 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/common/sha256.h"
 #include "machine/files.h"
+#include "replay/sha256.h"
 
-namespace machine::replay {
+namespace replay {
 
 inline constexpr int format_version = 1;
-inline constexpr std::size_t max_file_bytes = 8u << 20;      // a reader reads no more
 inline constexpr std::size_t max_embedded_bytes = 1u << 20;  // each data file
 inline constexpr std::size_t max_answer_bytes = 4u << 20;    // a recorder stops before its answers grow past this
+inline constexpr std::size_t worst_answer_bytes = 12;        // what the recorder counts for each answer
 inline constexpr std::size_t max_score_line = 255;
 inline constexpr long max_frames = 1L << 24;  // 13 days of play
 inline constexpr int max_ordinal = 1 << 16;   // keyboard calls in one frame
-
-inline constexpr const char* data_names[2] = {"tovkel01.dat", "tovkel02.dat"};
+// The most answers a recorder writes: up to its cap at a frame's start, then
+// that frame's calls.
+inline constexpr std::size_t max_answers = max_answer_bytes / worst_answer_bytes + max_ordinal;
+// The largest file a recorder can write (its answers, the embedded files and a
+// head of at most a KiB), to the MiB: a reader reads no more.
+inline constexpr std::size_t max_file_bytes =
+    (((1024 + 2 * (8 + max_embedded_bytes) + max_answers * worst_answer_bytes) >> 20) + 1) << 20;
 
 // One keyboard answer other than kbhit's 0, "no key waits".
 struct Answer {
@@ -49,11 +53,12 @@ struct DataFileRecord {
 struct Replay {
     bool finished = false;  // the game reached its end; else it was stopped at `frames`
     std::uint32_t seed = 0;
-    long frames = 0;         // retrace starts the game saw in all
-    std::string score_line;  // what the game printed (empty when unfinished)
-    std::array<DataFileRecord, 2> data{};  // the picture, the level
+    long frames = 0;                       // retrace starts the game saw in all
+    std::string score_line;                // what the game printed (empty when unfinished)
+    std::array<DataFileRecord, 2> data{};  // machine::data_files: the picture, the level
     std::vector<Answer> answers;           // in the order the game got them
     bool operator==(const Replay&) const = default;
+    bool embedded() const { return data[0].bytes && data[1].bytes; }
 };
 
 std::vector<std::uint8_t> encode(const Replay& replay);
@@ -70,8 +75,20 @@ struct ReadResult {
     ReadError error{};  // when there is no replay
 };
 
-// Reads a replay from a stream, never more than max_file_bytes of it.
-ReadResult decode(DataFile& in);
+// Bytes in memory read as a stream (they must outlive it).
+class BytesFile final : public machine::DataFile {
+public:
+    explicit BytesFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t read(unsigned char* buffer, std::size_t size) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+// Reads a replay from a stream, never more than max_file_bytes of it. Throws
+// nothing: the page's build has no exceptions.
+ReadResult decode(machine::DataFile& in);
 ReadResult decode(std::span<const std::uint8_t> bytes);
 
 // Counts the game's frames and keyboard calls from what it read at port 3DAh:
@@ -91,7 +108,7 @@ private:
     int ordinal_ = 0;
 };
 
-// What a PC tells as the game's input passes: the seed randomize used, every
+// What the replay's PC tells as the game's input passes: the seed randomize used, every
 // read of 3DAh, every kbhit and getch answer, the text the game printed.
 class Recorder {
 public:
@@ -116,10 +133,11 @@ private:
     bool stopped_ = false;
 };
 
-// Why a played-back game stopped before its own end.
+// Why a played-back game stopped before its own end (by_esc: the keyboard's
+// Esc, which the replay's PC finds while it plays).
 class Stop : public std::runtime_error {
 public:
-    enum class Why { recording_ended, past_end, diverged };
+    enum class Why { recording_ended, past_end, diverged, by_esc };
     Stop(Why why, long frame, const std::string& what) : std::runtime_error(what), why_(why), frame_(frame) {}
     Why why() const { return why_; }
     long frame() const { return frame_; }
@@ -132,8 +150,8 @@ private:
 // Answers the game's randomize, kbhit and getch from a replay. When the game
 // leaves the replay (it asks what the replay has no answer for, skips an answer,
 // or plays past the replay's last frame) the player throws Stop out of the PC's
-// call, or, on a PC that cannot unwind the game, answers Esc from then on, so
-// that the game ends through its own end.
+// call, or, on a PC that cannot unwind the game (a build without exceptions
+// always), answers Esc from then on, so that the game ends through its own end.
 class Player {
 public:
     enum class OnLeave { stop, end_game };
@@ -167,65 +185,15 @@ private:
     std::optional<Stop> left_;  // end_game: why the game left, and Esc is answered
 };
 
-// Where a PC's input passes, for a replay: the player answers instead of the
-// PC when there is one, and the recorder is told what the game got.
-struct Tap {
-    Player* player = nullptr;
-    Recorder* recorder = nullptr;
-
-    void status(unsigned char value)
-    {
-        if (player)
-            player->status(value);
-        if (recorder)
-            recorder->status(value);
-    }
-    std::uint32_t seed(std::uint32_t live)
-    {
-        const std::uint32_t s = player ? player->seed() : live;
-        if (recorder)
-            recorder->seed(s);
-        return s;
-    }
-    int kbhit(bool key_waiting)
-    {
-        const int answer = player ? player->kbhit() : key_waiting ? -1 : 0;
-        if (recorder)
-            recorder->kbhit(answer);
-        return answer;
-    }
-    int got(int code)  // getch's answer, whoever gave it
-    {
-        if (recorder)
-            recorder->getch(code);
-        return code;
-    }
-    void text(std::string_view t)
-    {
-        if (recorder)
-            recorder->text(t);
-    }
-};
-
-// While a replay plays, the keyboard's keystrokes are thrown away but for Esc,
-// which stops it: whether one came. `take` gives the next code, or -1.
-template <class Take>
-bool esc_among(Take take)
-{
-    for (int code; (code = take()) >= 0;) {
-        if (code == 27)
-            return true;
-        if (code == 0)
-            take();  // an extended key's scan code is no Esc
-    }
-    return false;
-}
+// What a replay stopped before its game's end says when played: the line of
+// the player's stop, and of a page that will not offer it.
+std::string unfinished_line(long frames);
 
 // The SHA-256 of a file read whole as a stream, or nothing if it cannot be opened.
-std::optional<Digest> file_sha256(const std::filesystem::path& path);
+std::optional<Digest> file_sha256(const std::string& path);
 
 // Why the replay cannot play on the data files in `dir`, or nothing; the
 // replay's embedded files need no directory.
 std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir);
 
-}  // namespace machine::replay
+}  // namespace replay

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace machine {
+namespace replay {
 
 using Digest = std::array<std::uint8_t, 32>;
 
@@ -30,4 +30,4 @@ private:
 Digest sha256(std::span<const std::uint8_t> bytes);
 std::string hex(const Digest& digest);
 
-}  // namespace machine
+}  // namespace replay

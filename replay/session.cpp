@@ -1,0 +1,95 @@
+// A game's session with its replay.
+#include "replay/session.h"
+
+#include <cstdio>
+
+namespace replay {
+
+namespace {
+
+// A data file to embed: its bytes, or nothing if it cannot be read or is over the cap.
+std::optional<std::vector<std::uint8_t>> read_capped(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(max_embedded_bytes + 1);
+    const std::size_t n = std::fread(out.data(), 1, out.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || n > max_embedded_bytes)
+        return std::nullopt;
+    out.resize(n);
+    return out;
+}
+
+std::optional<std::string> loaded(ReadResult read, std::optional<Replay>& into)
+{
+    if (!read.replay)
+        return read.error.message;
+    into = std::move(read.replay);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Session::load(machine::DataFile& in) { return loaded(decode(in), loaded_); }
+
+std::optional<std::string> Session::load(std::span<const std::uint8_t> bytes) { return loaded(decode(bytes), loaded_); }
+
+std::optional<std::string> Session::check_data(const std::string& dir) const
+{
+    return loaded_ ? data_mismatch(*loaded_, dir) : std::nullopt;
+}
+
+std::optional<std::string> Session::check_finished() const
+{
+    if (loaded_ && !loaded_->finished)
+        return unfinished_line(loaded_->frames);
+    return std::nullopt;
+}
+
+std::optional<std::string> Session::record_data(const std::string& dir, bool embed)
+{
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string path = dir + "/" + machine::data_files[i];
+        if (embed) {
+            auto bytes = read_capped(path);
+            if (!bytes)
+                return path + " cannot be embedded: unreadable, or over " + std::to_string(max_embedded_bytes >> 20) +
+                       " MiB";
+            data_[i].sha256 = sha256(*bytes);
+            data_[i].bytes = std::move(*bytes);
+        } else if (auto digest = file_sha256(path)) {
+            data_[i].sha256 = *digest;
+        } else {
+            return "cannot read " + path;
+        }
+    }
+    return std::nullopt;
+}
+
+ReplayPc& Session::start(machine::Pc& inner, Player::OnLeave on_leave)
+{
+    if (loaded_) {
+        // The player keeps the replay (one copy of it: the page's heap is small).
+        Replay r = std::move(*loaded_);
+        loaded_.reset();
+        return pc_.emplace(inner, std::move(r), on_leave);
+    }
+    return pc_.emplace(inner);
+}
+
+std::vector<std::uint8_t> Session::made(bool finished) const
+{
+    Replay r = pc_->recorder().result(finished);
+    // a watched game's replay names the data it was played on
+    r.data = pc_->player() ? pc_->player()->replay().data : data_;
+    return encode(r);
+}
+
+std::string Session::score_line() const { return pc_->recorder().result(true).score_line; }
+
+std::optional<std::string> Session::verdict() const { return pc_->player()->check_end(score_line()); }
+
+}  // namespace replay
