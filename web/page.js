@@ -192,7 +192,7 @@ class Page extends EventTarget {
     // do not skip the score screen, which stands for a second before they play again.
     this.handsFrom = again ? shownAt + scoreScreenMs : shownAt;
     this.start = (e) => {
-      if (performance.now() >= this.handsFrom)
+      if (performance.now() >= this.handsFrom || (e && e.type === 'watch'))  // Watch is asked for, never a stray tap
         begin(e);
     };
     addEventListener('keydown', go, true);

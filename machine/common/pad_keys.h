@@ -34,7 +34,7 @@ inline constexpr PadKey pad_keys[] = {
     {PadButton::a, KeyUsage::space},
 };
 
-// On the page's start and play-again screens, Y watches the replay loaded there.
+// On the page's start and play-again screens, Y is its Watch button.
 inline constexpr PadButton watch_button = PadButton::y;
 
 // The key a button of the standard mapping is, if it plays.

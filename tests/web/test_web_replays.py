@@ -230,7 +230,7 @@ class ReplaysInThePage(b.BrowserTest):
         ways = [
             ("a click", lambda: self.browser.evaluate("document.getElementById('watch').click()")),
             ("a tap", tap),
-            ("a pad's Y", lambda: self.browser.evaluate("new GamepadInput(Module.page).pressed('watch')")),
+            ("a pad's Y", lambda: self.browser.evaluate("Module.page.padPressed(3)")),  # the standard mapping's Y
         ]
         for n, (name, way) in enumerate(ways, 1):
             with self.subTest(name):
