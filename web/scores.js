@@ -54,7 +54,7 @@ class BestScores {
     this.said.id = 'best-said';
     document.getElementById('comforts').append(panel, this.said);
     this.db = this.open();
-    this.db.then(() => this.read()).catch(() => {});
+    this.loaded = this.db.then(() => this.read()).catch(() => {});  // a game's write keeps what was stored
     // each game's replay, as the module hands it to replay.js; a watched one is no new game
     page.addEventListener('replay', (e) => {
       if (!e.detail.watched)
@@ -118,6 +118,7 @@ class BestScores {
     if (score === null)
       return;
     const game = {score: score, date: Date.now(), replay: bytes};
+    await this.loaded;  // a game ended before the stored list was read would otherwise replace it
     const best = sorted(this.best.concat([game])).slice(0, bestKept);
     if (!best.includes(game))
       return;

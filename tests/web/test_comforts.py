@@ -359,5 +359,58 @@ class BestGames(Comforts):
         self.assertEqual(self.warnings(), [line])
 
 
+class Phone(Comforts):
+    """The comforts on a phone, upright and on its side, by touch."""
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.addCleanup(self.browser.call, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def tap(self, selector):
+        x, y = self.js("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % selector)
+        self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=x, y=y)])
+        self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.js(TWO_FRAMES)
+
+    def test_each_panel_opens_inside_the_screen_every_control_a_fingers_size_and_a_tap_closes_it(self):
+        games = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=b"Your Score: %d\n" % n)).decode()
+                 for n in range(10)]
+        for width, height in [(390, 844), (844, 390)]:
+            with self.subTest(size=(width, height)):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=2, mobile=True)
+                self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+                self.open(long_board())
+                for game in games:
+                    self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
+                            " watched: false}); 0" % game)
+                self.assertEqual(self.js("new Promise((resolve) => { const look = () => document.querySelectorAll("
+                                         "'#best li').length >= 10 ? resolve(10) : setTimeout(look, 10); look(); })"),
+                                 10)
+                for panel in ("#settings", "#best"):
+                    self.tap(panel + " > summary")
+                    self.assertTrue(self.js("document.querySelector(%r).open" % panel), panel)
+                    # each control, scrolled to if the panel scrolls: whole on the screen, a finger's size
+                    controls = self.js("""[...document.querySelectorAll('#comforts :is(button, summary, input)')]
+                        .filter((c) => c.offsetParent).map((c) => {
+                          c.scrollIntoView({block: 'nearest', inline: 'nearest'});
+                          const r = c.getBoundingClientRect();
+                          return [c.id || c.textContent, r.left, r.top, r.right, r.bottom]; })""")
+                    inside = self.js("document.querySelectorAll('%s .panel button, %s .panel input').length"
+                                     % (panel, panel))
+                    self.assertGreaterEqual(inside, 3, panel)  # three keys' fields, or ten games' buttons
+                    for name, left, top, right, bottom in controls:
+                        self.assertGreaterEqual(right - left, 44, (panel, name))
+                        self.assertGreaterEqual(bottom - top, 44, (panel, name))
+                        self.assertGreaterEqual(min(left, top), 0, (panel, name))
+                        self.assertLessEqual(right, width, (panel, name))
+                        self.assertLessEqual(bottom, height, (panel, name))
+                    self.tap(panel + " > summary")  # the open panel leaves its summary to be tapped
+                    self.assertFalse(self.js("document.querySelector(%r).open" % panel), panel)
+                self.assertEqual(self.js("[scrollX, scrollY]"), [0, 0])
+
+
 if __name__ == "__main__":
     unittest.main()
