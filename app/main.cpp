@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "app/best_scores.h"
+#include "app/comforts.h"
 #include "app/data_dir.h"
 #include "app/options.h"
 #include "app/replay_file.h"
@@ -111,6 +113,8 @@ int main(int argc, char** argv)
         return 2;
     case app::Options::Action::verify:
         return verify(parsed.replay_file);
+    case app::Options::Action::scores:  // comforts: the best games kept
+        return app::print_scores(app::scores_dir(), stdout);
     case app::Options::Action::play:
     case app::Options::Action::record:
     case app::Options::Action::replay:
@@ -148,6 +152,7 @@ int main(int argc, char** argv)
     options.fullscreen = parsed.fullscreen;
     if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
         options.frame_log = log;
+    app::add_comforts(options);  // comforts: the settings file, Print
 
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
@@ -160,11 +165,15 @@ int main(int argc, char** argv)
     int status = 0;
     bool ended = false;  // the game reached its end: its replay is finished, whatever comes after
     try {
-        machine::Pc& played = recording || replaying ? session.start(*pc) : static_cast<machine::Pc&>(*pc);
-        game::run(played);
+        game::run(session.start(*pc));  // comforts: every game recorded in memory, for the best scores
         ended = true;
         if (recording && !write_replay(parsed, session, true))
             status = 1;
+        if (!replaying) {  // comforts: a finished game offered to the best scores
+            // fingerprinted only now: a picture of any size never holds up the window
+            if (recording || !session.record_data(data.dir.string(), false))
+                app::keep_finished_game(session.made(true), session.score_line());
+        }
         if (replaying)
             if (auto why = session.verdict())
                 status = refuse(parsed.replay_file + ": " + *why);

@@ -31,6 +31,12 @@ Options parse_options(const std::vector<std::string>& arguments)
             options.action = a == "--help" ? Options::Action::help : Options::Action::version;
             return options;  // they answer at once, whatever follows
         }
+        if (a == "--scores") {
+            if (arguments.size() != 1)
+                return refuse("--scores goes alone");
+            options.action = Options::Action::scores;
+            return options;
+        }
         if (a == "--fullscreen") {
             options.fullscreen = true;
         } else if (a == "--embed-data") {
@@ -56,6 +62,7 @@ std::string usage(const std::string& program)
 {
     return "Usage: " + program +
            " [--fullscreen] [--record FILE [--embed-data] | --replay FILE | --verify FILE]\n"
+           "       " + program + " --scores\n"
            "Snake: steer with the key at Q (left) and the key right of P (right), Esc ends.\n"
            "\n"
            "  --fullscreen     start in desktop full screen (Alt+Enter toggles it)\n"
@@ -65,12 +72,17 @@ std::string usage(const std::string& program)
            "  --replay FILE    play FILE back in the window, with sound; Esc stops it\n"
            "  --verify FILE    play FILE back at full speed with no window or sound, print\n"
            "                   its score line; status 0 if it ends as recorded, else 1\n"
+           "  --scores         list the ten best games kept, best first: rank, score,\n"
+           "                   date and the replay file, which --replay plays\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
            "The picture tovkel01.dat and the level tovkel02.dat are read from the current\n"
            "directory if it holds either, else from the installed data directory; a replay\n"
            "with the data embedded plays on its own.\n"
+           "\n"
+           "Pause pauses until the next key, Print saves a picture, Alt+M mutes. Extra\n"
+           "keys and the volume are set in $XDG_CONFIG_HOME/pengorm/pengorm.conf.\n"
            "See pengorm(6).\n";
 }
 

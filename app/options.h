@@ -9,8 +9,9 @@ namespace app {
 
 struct Options {
     // play: a game as usual; record: a game, written as a replay to `replay_file`;
-    // replay: that file played back in the window; verify: played back with no window.
-    enum class Action { play, record, replay, verify, help, version, refuse };
+    // replay: that file played back in the window; verify: played back with no window;
+    // scores: the best games kept, listed.
+    enum class Action { play, record, replay, verify, scores, help, version, refuse };
     Action action = Action::play;
     bool fullscreen = false;
     bool embed_data = false;  // record: the data files go into the replay too

@@ -102,6 +102,24 @@ std::optional<std::string> write_atomically(const std::filesystem::path& file, s
     return std::nullopt;
 }
 
+std::filesystem::path unused_path(const std::filesystem::path& dir, const std::string& base, const std::string& suffix)
+{
+    std::error_code ec;
+    std::filesystem::path p = dir / (base + suffix);
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(p, ec)); ++n)
+        p = dir / (base + "-" + std::to_string(n) + suffix);
+    return p;
+}
+
+std::string local_stamp(std::time_t when, const char* format)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char out[64];
+    std::strftime(out, sizeof out, format, &local);
+    return out;
+}
+
 Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates)
 {
     Verdict v;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -25,6 +26,12 @@ std::optional<std::string> cannot_write(const std::filesystem::path& file);
 // Writes a temporary file beside `file`, then renames it over it: `file` is
 // never left half written. Why it failed, or nothing.
 std::optional<std::string> write_atomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
+// `dir`/`base``suffix`, or with -2, -3, ... before the suffix where that is taken.
+std::filesystem::path unused_path(const std::filesystem::path& dir, const std::string& base, const std::string& suffix);
+
+// `when` in local time, by strftime's `format`.
+std::string local_stamp(std::time_t when, const char* format);
 
 // --verify: the replay played on the headless PC, its data found as the game
 // finds it (or embedded). status 0 when it ends as recorded; `printed` is what

@@ -89,6 +89,7 @@ class Page extends EventTarget {
     this.frame = null;    // the latest frame, as the module last showed it
     this.dirty = null;    // its rows [first, end) not drawn yet
     this.drawPending = false;
+    this.fitted = null;   // the module's answer to the latest fitting asked: [width, height]
     this.state = 'loading';
     this.sleeping = null;  // the game's wait under way: {ring}
     this.handsFrom = 0;  // on the start and play-again screens: from when a touch or a pad's button begins
@@ -254,13 +255,16 @@ class Page extends EventTarget {
   }
 
   // The 4:3 picture at the largest size the page has room for, less the
-  // play-again prompt's line below it on the score screen.
+  // play-again prompt's line below it on the score screen; the module knows
+  // the rule (machine/common/picture_fit.h). Until it runs, the style sheet's
+  // 4:3 box stands.
   fit() {
+    if (!Module.calledRun)
+      return;
     const room = this.box.getBoundingClientRect();
     const prompt = this.state === 'over' && !this.overlay.hidden ? this.overlay.offsetHeight : 0;
-    let width = Math.floor(Math.min(room.width, (room.height - prompt) * 4 / 3));
-    width = Math.max(4, width - width % 4);
-    const height = width * 3 / 4;
+    Module._web_pc_fit_picture(Math.floor(room.width), Math.floor(room.height - prompt));
+    const [width, height] = this.fitted;
     this.canvas.style.width = width + 'px';
     this.canvas.style.height = height + 'px';
     if (this.frame)
@@ -270,22 +274,17 @@ class Page extends EventTarget {
   // Sharp, then smooth: the canvas holds the frame nearest-neighbour at a whole
   // multiple of its size on each axis, and the browser fits that smoothly
   // (bilinear, as the desktop's GL does) to the canvas's 4:3 box on the page, off
-  // the main thread. From 2x up an axis's multiple is the largest that fits, and
-  // the fit enlarges a little; below 2x (a small window, the text screen's
-  // 720x400) it is the smallest at or above the box, and the fit shrinks it, so
-  // edges stay crisp. Each axis on its own: the 4:3 box is 1.2 times as many
-  // rows a source row as columns a column, and one multiple for both would make
-  // the canvas up to half as large again as the crisp edges need.
+  // the main thread. The module gives the multiples, an axis at a time: the
+  // smallest at or above the box below 2x, the largest inside it from 2x (the
+  // smaller canvas is the cheaper to composite).
   // Source rows first to end - 1 (all of them without); all of them whenever
   // the canvas is made anew.
   paint(first = 0, end = this.source.height) {
     const ratio = window.devicePixelRatio || 1;
-    const multiple = (box, source) => {
-      const scale = box * ratio / source;
-      return Math.max(1, scale >= 2 ? Math.floor(scale) : Math.ceil(scale));
-    };
-    const width = this.source.width * multiple(parseFloat(this.canvas.style.width), this.source.width);
-    const height = this.source.height * multiple(parseFloat(this.canvas.style.height), this.source.height);
+    const device = (css) => Math.round(parseFloat(css) * ratio);
+    Module._web_pc_sharp_canvas(this.source.width, this.source.height, device(this.canvas.style.width),
+                                device(this.canvas.style.height));
+    const [width, height] = this.fitted;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
@@ -325,6 +324,7 @@ var Module = {
   printErr: (text) => console.error(text),
 };
 Module.page = new Page();
+Module.onRuntimeInitialized = () => Module.page.fit();
 loadSite(Module, (text) => { Module.page.overlay.textContent = text; })
   .catch((error) => Module.page.failed(error.message));
 new TouchInput(Module.page);

@@ -6,12 +6,13 @@
 
 #include "machine/common/real_clock.h"
 #include "machine/common/speaker_synth.h"
+#include "machine/sdl/player_keys.h"
 #include "machine/sdl/quiet_libraries.h"
 
 namespace machine::sdl {
 
-Audio::Audio(bool wanted)
-    : synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, monotonic_ns()))
+Audio::Audio(bool wanted, const Volume& volume)
+    : volume_(volume), synth_(std::make_unique<SpeakerSynth>(sample_rate)), clock_(std::make_unique<StreamClock>(sample_rate, monotonic_ns()))
 {
     if (!wanted)
         return;
@@ -82,7 +83,11 @@ void Audio::fill(void* self, Uint8* stream, int bytes)
     int n = bytes / static_cast<int>(sizeof(std::int16_t));
     std::int64_t first = audio->rendered_.load(std::memory_order_relaxed);
     audio->clock_->on_block(first, monotonic_ns());
-    audio->synth_->render(reinterpret_cast<std::int16_t*>(stream), n, first);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    audio->synth_->render(samples, n, first);
+    if (const int gain = audio->volume_.gain(); gain != 100)
+        for (int i = 0; i < n; ++i)
+            samples[i] = static_cast<std::int16_t>(samples[i] * gain / 100);
     audio->rendered_.store(first + n, std::memory_order_release);
 }
 

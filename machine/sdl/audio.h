@@ -18,6 +18,8 @@ class SpeakerSynth;
 
 namespace machine::sdl {
 
+class Volume;
+
 class Audio {
 public:
     static constexpr int sample_rate = 48000;
@@ -26,7 +28,8 @@ public:
 
     // Opens the default device. Without one the game plays silent: says so once on
     // stderr and takes every change without a sound.
-    explicit Audio(bool wanted);
+    // Played at `volume`, which must outlive it.
+    Audio(bool wanted, const Volume& volume);
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
@@ -49,6 +52,7 @@ public:
 private:
     static void fill(void* self, Uint8* stream, int bytes);
 
+    const Volume& volume_;
     std::unique_ptr<SpeakerSynth> synth_;
     std::unique_ptr<StreamClock> clock_;
     SDL_AudioDeviceID device_ = 0;

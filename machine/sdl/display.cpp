@@ -24,8 +24,8 @@ constexpr int pad_look_ms = 8;
 
 }  // namespace
 
-Display::Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake)
-    : pc_(pc), wake_game_(std::move(wake))
+Display::Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake, PlayerKeys keys)
+    : pc_(pc), wake_game_(std::move(wake)), keys_(std::move(keys))
 {
     thread_ = std::thread([this, fullscreen, &first] { run(fullscreen, first); });
     std::unique_lock lock(start_mutex_);
@@ -111,7 +111,7 @@ void Display::handle_key(Window& window, const SDL_Event& e)
     const SDL_Scancode key = e.key.keysym.scancode;
     const Modifiers mods = modifiers_from(e.key.keysym.mod);
     if (e.type == SDL_KEYUP) {
-        pc_.key_up(usage_of(key), mods);
+        pc_.key_up(keys_.as_dos(usage_of(key)), mods);
         return;
     }
     if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
@@ -124,7 +124,21 @@ void Display::handle_key(Window& window, const SDL_Event& e)
         wake_game_();
         return;
     }
-    pc_.key_down(usage_of(key), mods, e.key.repeat != 0);
+    if (usage_of(key) == KeyUsage::printscreen && take_fresh())
+        window.draw(*drawn_);  // the picture saved is the one the game last handed over
+    if (keys_.key_down(usage_of(key), (e.key.keysym.mod & KMOD_ALT) != 0, e.key.repeat != 0, *drawn_))
+        return;  // the player's key: the game never sees it
+    pc_.key_down(keys_.as_dos(usage_of(key)), mods, e.key.repeat != 0);
+}
+
+bool Display::take_fresh()
+{
+    std::lock_guard lock(picture_mutex_);
+    if (!fresh_)
+        return false;
+    std::swap(pending_, drawn_);
+    fresh_ = false;
+    return true;
 }
 
 void Display::loop(Window& window)
@@ -169,6 +183,8 @@ void Display::loop(Window& window)
                 }
                 break;
             default:
+                if (e.type == SDL_CONTROLLERBUTTONDOWN && keys_.end_pause())
+                    break;  // a press ends the player's pause as a key does, and goes no further
                 if (pads.handle(e))
                     events_.look_every(pads.any_open() ? pad_look_ms : -1);
                 break;
@@ -176,16 +192,10 @@ void Display::loop(Window& window)
         }
         if (stop_)
             break;
-        bool fresh = false;
-        {
-            std::lock_guard lock(picture_mutex_);
-            if (fresh_) {
-                std::swap(pending_, drawn_);
-                fresh_ = false;
-                fresh = true;
-            }
-        }
+        const bool fresh = take_fresh();
         window.show_caps_lock_hint(drawn_->mode == mode_graphics && (SDL_GetModState() & KMOD_CAPS) != 0);
+        const PlayerKeys::Marks marks = keys_.marks();
+        window.show_marks(marks.paused && marks.muted ? "paused, muted" : marks.paused ? "paused" : marks.muted ? "muted" : "");
         if (fresh)
             window.draw(*drawn_);
         else if (redraw)

@@ -15,6 +15,7 @@
 
 #include "machine/common/picture.h"
 #include "machine/sdl/event_wait.h"
+#include "machine/sdl/player_keys.h"
 
 union SDL_Event;
 
@@ -30,8 +31,9 @@ class Display {
 public:
     // Opens the window (in desktop full screen if asked) on a new thread, already
     // showing `first`; throws StartError when there is no display. Keys go to
-    // `pc`; wake() is called when the window is closed (or destroyed) or Ctrl+C pressed.
-    Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake);
+    // `pc` (the player's own through `keys`); wake() is called when the window is
+    // closed (or destroyed) or Ctrl+C pressed.
+    Display(bool fullscreen, const Picture& first, RealtimePc& pc, std::function<void()> wake, PlayerKeys keys);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -48,9 +50,11 @@ private:
     void run(bool fullscreen, const Picture& first);
     void loop(Window& w);
     void handle_key(Window& window, const SDL_Event& e);
+    bool take_fresh();  // the picture handed over last becomes drawn_, if there is a new one
 
     RealtimePc& pc_;
     std::function<void()> wake_game_;
+    PlayerKeys keys_;  // the display thread's own
     EventWait events_;  // made before the thread, which waits on it
     std::thread thread_;
     std::atomic<bool> stop_{false};

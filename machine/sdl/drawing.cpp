@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "machine/common/picture_fit.h"
 #include "machine/common/text_screen.h"
 #include "machine/sdl/video_setup.h"
 
@@ -212,21 +213,20 @@ void Drawing::draw_into_framebuffer(bool whole)
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
-// With a GPU: nearest-neighbour to the integer multiple at or above the target
+// With a GPU: nearest-neighbour to the whole multiple at or above the target
 // size, then smoothed down to it, as the CPU's scaler does.
 void Drawing::copy_sharp(const SDL_Rect& dst)
 {
-    const int sw = screen_w_, sh = screen_h_;
-    int kx = (dst.w + sw - 1) / sw, ky = (dst.h + sh - 1) / sh;
-    if (kx * sw == dst.w && ky * sh == dst.h) {
+    const Size sharp = sharp_size(screen_w_, screen_h_, dst.w, dst.h, Sharp::at_or_above);
+    if (sharp.w == dst.w && sharp.h == dst.h) {
         SDL_RenderCopy(renderer_, screen_, nullptr, &dst);
         return;
     }
-    if (!scaled_ || scaled_w_ != kx * sw || scaled_h_ != ky * sh) {
+    if (!scaled_ || scaled_w_ != sharp.w || scaled_h_ != sharp.h) {
         if (scaled_)
             SDL_DestroyTexture(scaled_);
-        scaled_w_ = kx * sw;
-        scaled_h_ = ky * sh;
+        scaled_w_ = sharp.w;
+        scaled_h_ = sharp.h;
         scaled_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scaled_w_, scaled_h_);
         if (scaled_)

@@ -45,18 +45,6 @@ bool wants_gl(const VideoFacts& f) { return f.gpu || f.wayland; }
 
 bool gl_vsync(const VideoFacts& f) { return !f.wayland; }
 
-Rect letterbox(int w, int h)
-{
-    Rect r{0, 0, w, h};
-    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4)
-        r.w = h * 4 / 3;
-    else
-        r.h = w * 3 / 4;
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
 // The largest whole multiple of 320x240 (the 4:3 picture, each column m pixels
 // wide) that fits nine tenths of the desktop's usable area; at five times and
 // its multiples every row is a whole number of pixels too.

@@ -1,5 +1,5 @@
 // How the window draws, from what the machine and its display are: the renderer
-// tried, the path taken, and where the 4:3 picture sits. Pure, so that every
+// tried and the path taken (where the picture sits: machine/common/picture_fit.h). Pure, so that every
 // case is tried without a display; asked on the display thread as the window
 // opens, one step at a time as each fact is found out.
 #pragma once
@@ -53,13 +53,6 @@ bool wants_gl(const VideoFacts& facts);
 // Whether a GL renderer waits for the vertical retrace: not on Wayland, whose
 // compositor never tears, and where a wait for its frame callback holds up the keys.
 bool gl_vsync(const VideoFacts& facts);
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The largest 4:3 rectangle in w x h, centred: 320x200 pixels 1.2 times as tall as wide.
-Rect letterbox(int w, int h);
 
 // The default window for a desktop of this usable size.
 void default_window_size(int desktop_w, int desktop_h, int& w, int& h);

@@ -51,7 +51,7 @@ void request_halt(int signal)
         sem_post(wake);  // async-signal-safe
 }
 
-SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_dir})
+SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_dir}), volume_(options.volume)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the executable handles SIGINT and SIGTERM itself
     tighten_timer_slack();
@@ -64,13 +64,15 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     if (options.audio)
         pulse.prepare();  // while this is the only thread: it sets a variable of the environment
     try {
-        display_ = std::make_unique<Display>(options.fullscreen, picture(), *this, [this] { wake(); });
+        display_ = std::make_unique<Display>(
+            options.fullscreen, picture(), *this, [this] { wake(); },
+            PlayerKeys(*this, std::move(options.extra_keys), volume_, std::move(options.on_print)));
     } catch (...) {
         starting = false;
         throw;
     }
     starting = false;
-    audio_ = std::make_unique<Audio>(options.audio);
+    audio_ = std::make_unique<Audio>(options.audio, volume_);
     pulse.done();
     if (!options.frame_log.empty())
         frame_log_ = std::fopen(options.frame_log.c_str(), "w");

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "machine/common/realtime_pc.h"
+#include "machine/sdl/player_keys.h"
 
 namespace machine::sdl {
 
@@ -39,6 +42,11 @@ public:
         bool audio = true;                // false: silent, no device opened
         bool fullscreen = false;          // start in desktop full screen
         std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
+        // The player's comforts: keys beside the DOS ones, the speaker's volume
+        // (0..100), and what Print does with the picture shown.
+        std::vector<ExtraKey> extra_keys;
+        int volume = 100;
+        std::function<void(const Picture&)> on_print;
     };
 
     explicit SdlPc(Options options);  // throws StartError
@@ -63,6 +71,7 @@ private:
 
     sem_t wake_{};                    // posted by input, a close or a signal: ends the game thread's sleep
     std::FILE* frame_log_ = nullptr;  // C stdio: no iostreams, whose locales cost the program memory
+    Volume volume_;  // before the display and the sound card, which use it
     std::unique_ptr<Display> display_;
     std::unique_ptr<Audio> audio_;
 };

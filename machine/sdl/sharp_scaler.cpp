@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "machine/common/picture_fit.h"
+
 namespace machine::sdl {
 
 namespace {
@@ -27,7 +29,7 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target)
     std::vector<Tap> out(static_cast<std::size_t>(std::max(target, 0)));
     if (source <= 0 || target <= 0)
         return out;
-    const int k = std::max(1, (target + source - 1) / source);
+    const int k = sharp_multiple(source, target, Sharp::at_or_above);
     const int upscaled = k * source;
     for (int x = 0; x < target; ++x) {
         double c = (x + 0.5) * upscaled / target - 0.5;

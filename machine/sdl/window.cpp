@@ -111,11 +111,22 @@ void Window::show_caps_lock_hint(bool on)
     retitle();
 }
 
-// The one place the title is set after the window's making: the game's own, or the hint.
+void Window::show_marks(const std::string& marks)
+{
+    if (marks == marks_ || !window_)
+        return;
+    marks_ = marks;
+    retitle();
+}
+
+// The one place the title is set after the window's making: the game's own, or
+// the hint; either followed by the player's marks ("paused", "muted").
 void Window::retitle()
 {
-    SDL_SetWindowTitle(window_,
-                       caps_hint_ ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_.c_str());
+    std::string t = caps_hint_ ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_;
+    if (!marks_.empty())
+        t += " \xE2\x80\x94 " + marks_;
+    SDL_SetWindowTitle(window_, t.c_str());
 }
 
 void Window::toggle_fullscreen()

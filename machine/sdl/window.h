@@ -34,6 +34,10 @@ public:
     // While Caps Lock is on during play the title says why the keys do not steer.
     void show_caps_lock_hint(bool on);
 
+    // What the title ends with while the player's pause or mute holds ("paused",
+    // "muted", "paused, muted"); empty: nothing.
+    void show_marks(const std::string& marks);
+
     // Alt+Enter: desktop fullscreen on and off.
     void toggle_fullscreen();
 
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<Drawing> drawing_;
     std::string title_;
     bool caps_hint_ = false;
+    std::string marks_;
     bool shown_ = false;
 };
 

@@ -58,4 +58,7 @@ int page_extra_key(int i, char* code, int size);
 
 // The page's i-th extra key has a code this PC does not know.
 void page_extra_key_unknown(int i);
+
+// The answer to the page's web_pc_fit_picture() or web_pc_sharp_canvas(): a width and a height.
+void page_fitted(int w, int h);
 }

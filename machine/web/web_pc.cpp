@@ -11,6 +11,7 @@
 
 #include "machine/common/changed_rows.h"
 #include "machine/common/pad_keys.h"
+#include "machine/common/picture_fit.h"
 #include "machine/web/key_codes.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
@@ -308,3 +309,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_pause(int on)
 
 // The page changed the player's extra keys: read them again now.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_load_keys() { machine::web::load_extra_keys(); }
+
+// The page's fitting, by the desktop's rule: the picture's box in its room
+// (CSS pixels), and the sharp canvas for a frame shown in a box of device
+// pixels. Each answers at once, through page_fitted().
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_fit_picture(int room_w, int room_h)
+{
+    const auto box = machine::letterbox(room_w, room_h);
+    page_fitted(box.w, box.h);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_sharp_canvas(int source_w, int source_h, int box_w, int box_h)
+{
+    const auto canvas = machine::sharp_size(source_w, source_h, box_w, box_h, machine::Sharp::inside_from_2x);
+    page_fitted(canvas.w, canvas.h);
+}

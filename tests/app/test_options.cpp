@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              "--record and --verify do not go together"},
         Case{"one_twice_is_refused", {"--replay", "a", "--replay", "b"}, Action::refuse, false, "--replay is given twice"},
+        Case{"scores_lists_the_best_games", {"--scores"}, Action::scores, false, ""},
+        Case{"scores_with_anything_else_is_refused",
+             {"--scores", "--fullscreen"},
+             Action::refuse,
+             false,
+             "--scores goes alone"},
         Case{"embed_data_alone_is_refused", {"--embed-data"}, Action::refuse, false, "--embed-data goes with --record"},
         Case{"embed_data_with_a_replay_is_refused",
              {"--replay", "a", "--embed-data"},
@@ -87,7 +93,8 @@ TEST(Usage, NamesEveryOptionAndTheKeys)
     const std::string u = app::usage("pengorm");
     EXPECT_TRUE(u.starts_with("Usage: pengorm "));
     for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE", "--help",
-                               "--version", "Q", "Esc", "pengorm(6)"})
+                               "--version", "--scores", "Q", "Esc", "Pause", "Print", "Alt+M", "pengorm.conf",
+                               "pengorm(6)"})
         EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
 }
 

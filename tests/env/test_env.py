@@ -355,7 +355,8 @@ def two_copies_at_once(c):
 
 
 def home_untouched(c, audio):
-    """HOME and the XDG directories in an empty directory stay empty."""
+    """HOME and the XDG directories in an empty directory stay empty, but for
+    the game kept among the best scores."""
     home = c.tempdir()
     env = {"HOME": home, "SDL_AUDIODRIVER": audio}
     for var, sub in [("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"), ("XDG_DATA_HOME", ".local/share"),
@@ -364,8 +365,12 @@ def home_untouched(c, audio):
     if audio == "disk":
         env["SDL_DISKAUDIOFILE"] = os.path.join(c.tempdir(), "audio.raw")
     plays_to_its_score(c, env=env)
-    left = [os.path.relpath(os.path.join(root, n), home) for root, dirs, files in os.walk(home) for n in dirs + files]
-    check(not left, "the game left %d files in its HOME: %s" % (len(left), ", ".join(sorted(left)[:4])))
+    left = sorted(os.path.relpath(os.path.join(root, n), home) for root, dirs, files in os.walk(home)
+                  for n in dirs + files)
+    scores = [".local", ".local/share", ".local/share/pengorm", ".local/share/pengorm/scores.txt"]
+    replays = [n for n in left if n.startswith(".local/share/pengorm/") and n.endswith(".pgr")]
+    check(len(replays) == 1 and sorted(scores + replays) == left,
+          "the game left %d files in its HOME: %s" % (len(left), ", ".join(left[:6])))
 
 
 def fake_dbus_launch(c):

@@ -62,6 +62,13 @@ def with_leak_detection(env, suppressions=LSAN_SUPPRESSIONS):
     return env
 
 
+def own_home(env, folder):
+    """The player's settings and best scores in `folder`, never the tester's own."""
+    env.setdefault("XDG_CONFIG_HOME", os.path.join(folder, "config"))
+    env.setdefault("XDG_DATA_HOME", os.path.join(folder, "data"))
+    env.pop("XDG_PICTURES_DIR", None)
+
+
 def snake_binary():
     return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
@@ -95,7 +102,9 @@ class Game:
     launcher may do to it: extra_env (a None value unsets the variable), a
     prepare(dir) before it starts, descriptors closed in it, another user
     (then its binary and the suppressions are copied into output_dir), a
-    session of its own, and in_child() run in it just before it starts."""
+    session of its own, and in_child() run in it just before it starts. The
+    player's settings and best scores are kept in output_dir, else in its
+    directory (see own_home), unless extra_env names them."""
 
     def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False, binary=None,
                  stdin=False, args=(), cwd=None, prepare=None, close=(), user=None, in_child=None,
@@ -126,6 +135,7 @@ class Game:
             binary = shutil.copy2(binary, output_dir)
             suppressions = shutil.copy2(LSAN_SUPPRESSIONS, output_dir)
         with_leak_detection(env, suppressions)
+        own_home(env, output_dir or self.dir)
         if self.frame_log:
             env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})

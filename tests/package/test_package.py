@@ -127,12 +127,14 @@ class Package(unittest.TestCase):
         fd, audio = tempfile.mkstemp(prefix="pengorm-audio-", suffix=".raw")
         os.close(fd)
         self.addCleanup(os.unlink, audio)
-        home = tempfile.mkdtemp(prefix="pengorm-home-")
-        self.addCleanup(shutil.rmtree, home, True)
+        home, kept = tempfile.mkdtemp(prefix="pengorm-home-"), tempfile.mkdtemp(prefix="pengorm-kept-")
+        for d in (home, kept):
+            self.addCleanup(shutil.rmtree, d, True)
         with h.Xvfb() as x:
             env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "XDG_"))}
             env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio, HOME=home)
             h.with_leak_detection(env)
+            h.own_home(env, kept)  # the best scores elsewhere: HOME is watched for what else is written
             proc = subprocess.Popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
                 out = b""

@@ -62,7 +62,8 @@ class Desktop(unittest.TestCase):
     def start(self, files, display, **env):
         """The built game in a directory of its own with these files; the
         environment's display, session, sound and XDG variables are only those
-        given (None: not set)."""
+        given (None: not set), but that the best scores are kept in that
+        directory, and the settings too unless the case gives a HOME of its own."""
         d = tempfile.mkdtemp(prefix="snake-desktop-")
         self.addCleanup(shutil.rmtree, d, True)
         for name, data in files.items():
@@ -73,6 +74,9 @@ class Desktop(unittest.TestCase):
         e["DISPLAY"] = display
         e["SDL_AUDIODRIVER"] = "dummy"
         h.with_leak_detection(e)
+        h.own_home(e, d)
+        if "HOME" in env:
+            del e["XDG_CONFIG_HOME"]  # its .config is the case's to watch
         e.update(env)
         e = {k: v for k, v in e.items() if v is not None}
         proc = subprocess.Popen([os.path.abspath(h.snake_binary())], cwd=d, env=e,

@@ -101,23 +101,4 @@ TEST(DrawingPath, EachDesktopWalksToItsPath)
     }
 }
 
-// The picture at 4:3 in any window: as wide or as tall as it, centred, the rest bars.
-TEST(DrawingPath, TheLetterboxIsTheLargestCentred4By3)
-{
-    struct Case {
-        int w, h;
-        machine::sdl::Rect want;
-    };
-    const Case cases[] = {
-        {1280, 960, {0, 0, 1280, 960}},  {1920, 1080, {240, 0, 1440, 1080}}, {800, 1000, {0, 200, 800, 600}},
-        {321, 240, {0, 0, 320, 240}},    {3, 2, {0, 0, 2, 2}},                {0, 0, {0, 0, 0, 0}},
-        {1, 100, {0, 50, 1, 0}},
-    };
-    for (const auto& c : cases) {
-        const auto r = machine::sdl::letterbox(c.w, c.h);
-        EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}), (std::vector<int>{c.want.x, c.want.y, c.want.w, c.want.h}))
-            << c.w << "x" << c.h;
-    }
-}
-
 }  // namespace

@@ -75,6 +75,21 @@ class VirtualGamepad(h.OnXvfb):
         self.close_score_screen(game, window, "start")
         self.assertEqual(game.stdout, SCORE + "0\n")
 
+    def test_a_press_ends_the_players_pause_and_does_not_steer(self):
+        game, window = self.play(coin_ahead_board())
+        game.wait_for_frames(3)
+        self.screen.press("Pause")
+        end = time.monotonic() + 10
+        while "paused" not in (h.window_title(window) or ""):
+            self.assertLess(time.monotonic(), end, "no pause in the title")
+            time.sleep(0.01)
+        self.say(game, "press dpleft")  # a turn here would miss the coin
+        while "paused" in (h.window_title(window) or ""):
+            self.assertLess(time.monotonic(), end, "the press did not end the pause")
+            time.sleep(0.01)
+        self.close_score_screen(game, window, "start")
+        self.assertEqual(game.stdout, SCORE + "1\n")
+
 
 @unittest.skipUnless(shutil.which("openbox") and shutil.which("xdotool"),
                      "minimising needs a window manager (openbox) and xdotool")

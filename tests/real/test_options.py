@@ -50,6 +50,7 @@ class Run(h.Game):
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy")
         h.with_leak_detection(env)
+        h.own_home(env, self.dir)
         env.update(extra_env or {})
         self.started = time.monotonic()
         self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=self.dir, env=env,
@@ -101,7 +102,7 @@ class InAWindow(h.EachOnXvfb):
         self.addCleanup(game.close)
         return game
 
-    def test_the_window_appears_once_at_its_final_size_and_nothing_is_written_under_home(self):
+    def test_the_window_appears_once_at_its_final_size_and_only_the_best_scores_are_written_under_home(self):
         home = tempfile.mkdtemp(prefix="pengorm-home-")
         self.addCleanup(shutil.rmtree, home, True)
         xdg = {"HOME": home, "XDG_CACHE_HOME": home + "/cache", "XDG_CONFIG_HOME": home + "/config",
@@ -134,6 +135,10 @@ class InAWindow(h.EachOnXvfb):
                     sizes.add((e.width, e.height))
             if mapped and first_lit is None:
                 first_lit = first_lit_colours(self.screen.d.create_resource_object("window", mapped[0]))
+        kept = os.path.join(home, "data", "pengorm", "scores.txt")
+        end = time.monotonic() + 10  # the best scores come just after the score line
+        while not os.path.exists(kept) and time.monotonic() < end and game.proc.poll() is None:
+            time.sleep(0.01)
         h.terminate(game.proc)
         game.wait(10)
         self.assertIn(SCORE, out)
@@ -143,8 +148,11 @@ class InAWindow(h.EachOnXvfb):
         self.assertTrue(first_lit, "nothing was ever drawn")
         # its first picture is the text screen's grey command line, not yet the board's colours
         self.assertTrue(all(r == g == b for r, g, b in first_lit), sorted(first_lit)[:10])
-        written = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files]
-        self.assertEqual(written, [])
+        written = sorted(os.path.relpath(os.path.join(d, f), home) for d, _, files in os.walk(home) for f in files)
+        # the finished game among the best scores, and nothing else
+        self.assertEqual(len(written), 2, written)
+        self.assertTrue(written[0].startswith("data/pengorm/") and written[0].endswith(".pgr"), written)
+        self.assertEqual(written[1], "data/pengorm/scores.txt")
 
     @unittest.skipUnless(shutil.which("openbox"), "desktop full screen needs a window manager: openbox")
     def test_fullscreen_fills_the_screen_from_the_start(self):

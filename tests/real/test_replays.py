@@ -201,6 +201,7 @@ class Run(h.Game):
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update(DISPLAY=display, SDL_AUDIODRIVER="dummy", PENGORM_FRAME_LOG=self.frame_log)
         h.with_leak_detection(env)
+        h.own_home(env, self.dir)
         self.started = time.monotonic()
         self.proc = subprocess.Popen([binary()] + list(args), cwd=self.dir, env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
@@ -300,7 +301,9 @@ class InAWindow(h.EachOnXvfb):
                 self.assertEqual(status, {"SIGTERM": 128 + 15, "SIGINT": 128 + 2, "close": 0}[how], game.stderr)
                 header = rf.decode(self.folder.read(name))
                 self.assertFalse(header["finished"])
-                self.assertGreaterEqual(header["frames"], 6)
+                # the log's sixth frame, less the one retrace it counts when the game's first poll
+                # begins inside one (which the game's own count does not)
+                self.assertGreaterEqual(header["frames"], 5)
                 run = verify(self.folder, name)
                 self.assertEqual(run.returncode, 1)
                 self.assertEqual(run.stderr, "pengorm: %s: the replay is unfinished: its game was stopped at frame %d\n"

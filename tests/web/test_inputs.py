@@ -67,7 +67,7 @@ class Phone(PageCase):
                     self.assertIn("Tap the left half", self.js("document.querySelector('footer').innerText"))
                     self.js(TWO_FRAMES)
                     picture, help_ = self.rect("#screen"), self.rect("footer")
-                    if height > width:  # as wide as the screen (to the 4-pixel step of 4:3), the help below it
+                    if height > width:  # as wide as the screen, the help below it
                         self.assertGreater(picture[2], width - 4)
                         self.assertGreaterEqual(help_[1], picture[1] + picture[3])
                     else:  # the height filled, the help beside it
@@ -530,6 +530,31 @@ class Scaling(PageCase):
                     self.browser.key(*b.KEYS["esc"])
                     self.score()
             self.assertEqual(looks[0], looks[1], (first, then))
+
+    def test_the_picture_fills_its_rooms_width_or_height_exactly_at_4_by_3(self):
+        # no step of a few pixels: three widths in a row, so that not all are a multiple of 4
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.load(long_board())
+        self.browser.key(*b.KEYS["space"])
+        self.js("snake.when('playing').then(() => snake.whenFrames(1))")
+        filled = []
+        for width, height in [(1401, 700), (1001, 1400), (1002, 1400), (1003, 1400)]:
+            with self.subTest(window=(width, height)):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=1, mobile=False)
+                self.js(TWO_FRAMES)
+                room, picture = self.js(
+                    "['box', 'screen'].map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
+                    " return [r.width, r.height]; })")
+                room = [math.floor(x) for x in room]
+                if picture[0] == room[0]:
+                    self.assertEqual(picture[1], room[0] * 3 // 4, (room, picture))
+                    filled.append(("width", room[0] % 4 != 0))
+                else:
+                    self.assertEqual(picture, [room[1] * 4 // 3, room[1]], (room, picture))
+                    filled.append(("height", False))
+        self.assertEqual({side for side, _ in filled}, {"width", "height"})
+        self.assertIn(("width", True), filled)
 
     def test_a_frame_drawn_row_by_row_is_the_whole_frame(self):
         # Only the rows that changed are put and scaled into the canvas; at each

@@ -1,0 +1,51 @@
+// The ten best games a player finished, each with its date and its replay,
+// kept in $XDG_DATA_HOME/pengorm/ (by default ~/.local/share/pengorm/): the
+// table scores.txt and one replay file per game in it. Every file is written
+// whole or not at all; nothing here may cost a game.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+inline constexpr std::size_t best_kept = 10;
+inline constexpr const char* scores_name = "scores.txt";
+
+struct BestScore {
+    int score = 0;
+    std::string date;    // local time, "YYYY-MM-DD HH:MM:SS"
+    std::string replay;  // the replay's file name, beside the table
+    bool operator==(const BestScore&) const = default;
+};
+
+// The table's text, best first; nothing when it is not one (damaged).
+std::optional<std::vector<BestScore>> parse_scores(std::string_view text);
+std::string format_scores(const std::vector<BestScore>& table);
+
+// Where a game of `score` goes among `table` (after the ones of its score
+// already there), or nothing when it is not among the ten best.
+std::optional<std::size_t> place_of(const std::vector<BestScore>& table, int score);
+
+// The score in the line the game printed at its end ("Your Score: N").
+std::optional<int> score_in(std::string_view score_line);
+
+// $XDG_DATA_HOME/pengorm, else ~/.local/share/pengorm; nothing without either.
+std::optional<std::filesystem::path> scores_dir();
+
+// A finished game kept if it is among the ten best: its replay written, then
+// the table. A damaged table is set aside under a new name first. What went
+// wrong, one line each (for stderr, without the program's name).
+std::vector<std::string> keep_score(const std::optional<std::filesystem::path>& dir,
+                                    const std::vector<std::uint8_t>& replay_bytes, int score, std::time_t when);
+
+// --scores: one line each on `out`, best first: rank, score, date, replay file.
+// The exit status; a table that cannot be read is one line on stderr.
+int print_scores(const std::optional<std::filesystem::path>& dir, std::FILE* out);
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// The player's settings file, pengorm.conf, in INI form: extra keys beside the
+// DOS ones, and the speaker's volume. Read once before the window opens; never
+// written. Whatever is wrong in it costs only that line.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/common/key_usage.h"
+
+namespace app {
+
+struct Binding {
+    machine::KeyUsage key;  // the extra key
+    machine::KeyUsage dos;  // the DOS key whose keystroke it types
+    bool operator==(const Binding&) const = default;
+};
+
+struct Settings {
+    std::vector<Binding> keys;
+    int volume = 100;
+    std::vector<std::string> complaints;  // one line each, "FILE:LINE: what is wrong"
+};
+
+// A key's position from its name, or nothing (the desktop's: SDL's scancode names).
+using KeyNames = std::function<std::optional<machine::KeyUsage>(const std::string&)>;
+
+// The settings in `text`, read as the file named `file`.
+Settings parse_settings(std::string_view text, const std::string& file, const KeyNames& names);
+
+// $XDG_CONFIG_HOME/pengorm/pengorm.conf, else ~/.config/pengorm/pengorm.conf;
+// nothing when neither can be named.
+std::optional<std::filesystem::path> settings_file();
+
+// The file read and parsed; no file is no settings and no complaint, a file
+// that cannot be read one complaint.
+Settings load_settings(const std::optional<std::filesystem::path>& file, const KeyNames& names);
+
+}  // namespace app

@@ -1,0 +1,151 @@
+// The settings file: extra keys, the volume, and one line for each thing wrong.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/settings.h"
+#include "machine/sdl/player_keys.h"
+
+namespace {
+
+using machine::KeyUsage;
+
+constexpr auto left_arrow = static_cast<KeyUsage>(80), right_arrow = static_cast<KeyUsage>(79);
+constexpr auto d = static_cast<KeyUsage>(7), a = static_cast<KeyUsage>(4), space = static_cast<KeyUsage>(44);
+
+struct Case {
+    const char* name;
+    const char* text;
+    std::vector<app::Binding> keys;
+    int volume;
+    std::vector<std::string> complaints;  // each whole
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class SettingsText : public testing::TestWithParam<Case> {};
+
+TEST_P(SettingsText, GiveTheirKeysVolumeAndComplaints)
+{
+    const Case& c = GetParam();
+    const app::Settings s = app::parse_settings(c.text, "/c/pengorm.conf", machine::sdl::key_named);
+    EXPECT_EQ(s.keys, c.keys);
+    EXPECT_EQ(s.volume, c.volume);
+    EXPECT_EQ(s.complaints, c.complaints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsText,
+    testing::Values(
+        Case{"empty_is_as_always", "", {}, 100, {}},
+        Case{"comments_and_blank_lines", "; mine\n# also\n\n", {}, 100, {}},
+        Case{"one_key_each",
+             "left = Left\nright = Right\nend = Space\n",
+             {{left_arrow, KeyUsage::q}, {right_arrow, KeyUsage::leftbracket}, {space, KeyUsage::escape}},
+             100,
+             {}},
+        Case{"two_keys_on_a_line_any_case",
+             "RIGHT = right,  d\nLeft=a",
+             {{right_arrow, KeyUsage::leftbracket}, {d, KeyUsage::leftbracket}, {a, KeyUsage::q}},
+             100,
+             {}},
+        Case{"volume", "volume = 50\n", {}, 50, {}},
+        Case{"the_manuals_example_with_its_comments",
+             "; extra keys\nleft = Left\nright = Right, D\nend = Backspace\nvolume = 60         ; 0 to 100\n",
+             {{left_arrow, KeyUsage::q},
+              {right_arrow, KeyUsage::leftbracket},
+              {d, KeyUsage::leftbracket},
+              {static_cast<KeyUsage>(42), KeyUsage::escape}},
+             60,
+             {}},
+        Case{"volume_zero", "volume=0", {}, 0, {}},
+        Case{"crlf_lines", "left = Left\r\nvolume = 7\r\n", {{left_arrow, KeyUsage::q}}, 7, {}},
+        Case{"a_name_that_does_not_exist",
+             "left = Lefty, Left\n",
+             {{left_arrow, KeyUsage::q}},
+             100,
+             {"/c/pengorm.conf:1: no key is named 'Lefty'"}},
+        Case{"bound_twice_in_the_file",
+             "left = Left\nright = D, Left\n",
+             {{left_arrow, KeyUsage::q}, {d, KeyUsage::leftbracket}},
+             100,
+             {"/c/pengorm.conf:2: 'Left' is already bound to left"}},
+        Case{"a_dos_key_and_the_comforts_keys_are_taken",
+             "end = Q\nleft = [\nright = Escape\nleft = Pause, PrintScreen, Left Alt, CapsLock\n",
+             {},
+             100,
+             {"/c/pengorm.conf:1: 'Q' is already bound to left", "/c/pengorm.conf:2: '[' is already bound to right",
+              "/c/pengorm.conf:3: 'Escape' is already bound to end", "/c/pengorm.conf:4: 'Pause' is already bound to pause",
+              "/c/pengorm.conf:4: 'PrintScreen' is already bound to the screenshot",
+              "/c/pengorm.conf:4: 'Left Alt' is a modifier or a lock, which types nothing of its own",
+              "/c/pengorm.conf:4: 'CapsLock' is a modifier or a lock, which types nothing of its own"}},
+        Case{"broken_lines_each_said_and_the_rest_kept",
+             "left = Left\nthis is no setting\nright = D\n[oops\nvolume = 30\n",
+             {{left_arrow, KeyUsage::q}, {d, KeyUsage::leftbracket}},
+             30,
+             {"/c/pengorm.conf:2: not a setting: a line is NAME = VALUE, a comment or empty",
+              "/c/pengorm.conf:4: not a setting: a line is NAME = VALUE, a comment or empty"}},
+        Case{"unknown_setting_section_bad_volume_empty_name",
+             "up = W\nvolume = loud\nvolume = 101\nright = D,\n[keys]\nleft = A\n",
+             {{d, KeyUsage::leftbracket}},
+             100,
+             {"/c/pengorm.conf:1: no setting is named 'up' (there are left, right, end and volume)",
+              "/c/pengorm.conf:2: volume is a whole number from 0 to 100, not 'loud'",
+              "/c/pengorm.conf:3: volume is a whole number from 0 to 100, not '101'",
+              "/c/pengorm.conf:4: an empty key name for right",
+              "/c/pengorm.conf:6: 'left' under [keys]: the file has no sections"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+class SettingsFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("pengorm-settings-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SettingsFile, MissingIsSilentAndUnreadableIsOneLine)
+{
+    EXPECT_TRUE(app::load_settings(dir_ / "none.conf", machine::sdl::key_named).complaints.empty());
+    EXPECT_TRUE(app::load_settings(std::nullopt, machine::sdl::key_named).complaints.empty());
+    const app::Settings dir = app::load_settings(dir_, machine::sdl::key_named);
+    ASSERT_EQ(dir.complaints.size(), 1u);
+    EXPECT_EQ(dir.complaints[0], dir_.string() + ": not a regular file; playing with the DOS keys");
+
+    std::ofstream(dir_ / "big.conf") << std::string(70'000, ';') << '\n';
+    const app::Settings big = app::load_settings(dir_ / "big.conf", machine::sdl::key_named);
+    ASSERT_EQ(big.complaints.size(), 1u);
+    EXPECT_NE(big.complaints[0].find("too large"), std::string::npos);
+
+    std::ofstream(dir_ / "good.conf") << "left = Left\nvolume = 40\n";
+    const app::Settings good = app::load_settings(dir_ / "good.conf", machine::sdl::key_named);
+    EXPECT_TRUE(good.complaints.empty());
+    EXPECT_EQ(good.keys.size(), 1u);
+    EXPECT_EQ(good.volume, 40);
+}
+
+TEST(SettingsPlace, FollowsXdgConfigHomeElseHome)
+{
+    const char* old_config = std::getenv("XDG_CONFIG_HOME");
+    const char* old_home = std::getenv("HOME");
+    const std::string keep_config = old_config ? old_config : "", keep_home = old_home ? old_home : "";
+    ::setenv("HOME", "/h", 1);
+    ::setenv("XDG_CONFIG_HOME", "/x", 1);
+    EXPECT_EQ(app::settings_file(), std::filesystem::path("/x/pengorm/pengorm.conf"));
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as XDG says
+    EXPECT_EQ(app::settings_file(), std::filesystem::path("/h/.config/pengorm/pengorm.conf"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(app::settings_file(), std::nullopt);
+    if (old_config)
+        ::setenv("XDG_CONFIG_HOME", keep_config.c_str(), 1);
+    if (old_home)
+        ::setenv("HOME", keep_home.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+"""The player's comforts on the desktop, for real under Xvfb: extra keys and the
+volume from the settings file, Pause, Alt+M, Print, and the best scores."""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+import harness as h
+
+SCORE = "Your Score: "
+ORANGE = (255, 125, 0)
+
+
+def coins_board(coins):
+    """`coins` coins in a row ahead of the head, then a wall: a score of `coins`
+    whatever the random numbers do."""
+    b = h.Board()
+    x, y = h.START
+    for i in range(coins):
+        b.cell(x + 8 * (8 + 4 * i), y, h.MONEY)
+    b.cell(x + 8 * (10 + 4 * coins), y, h.DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
+
+
+def with_settings(files, text):
+    """The board's files, and `text` as the player's settings file (None: none)."""
+    files = dict(files)
+    if text is not None:
+        files["config/"] = b""
+        files["config/pengorm/"] = b""
+        files["config/pengorm/pengorm.conf"] = text.encode()
+    return files
+
+
+def read_png(path):
+    """(width, height, rows of RGB tuples) of an 8-bit RGB PNG without filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            width, height, bits, colour = struct.unpack(">IIBB", body[:10])
+            assert (bits, colour) == (8, 2), (bits, colour)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw = zlib.decompress(idat)
+    stride = width * 3 + 1
+    rows = []
+    for y in range(height):
+        row = raw[y * stride:(y + 1) * stride]
+        assert row[0] == 0, "filter %d in row %d" % (row[0], y)
+        rows.append([tuple(row[1 + 3 * x:4 + 3 * x]) for x in range(width)])
+    return width, height, rows
+
+
+def turning_up():
+    return h.turn_board("up")
+
+
+def turning_down():
+    return h.turn_board("down")
+
+
+def one_coin():
+    return coins_board(1)
+
+
+class InAWindow(h.OnXvfb):
+    """What the cases share: a game in a window of the class's Xvfb, played to
+    its end, its title watched."""
+
+    def start(self, files, **kw):
+        game = h.Game(files, display=self.x.name, **kw)
+        self.addCleanup(game.close)
+        return game, self.screen.find_window()
+
+    def finish(self, game, window):
+        """To the score screen's orange, then a key; the exit status."""
+        self.screen.wait_for_colour(window, ORANGE)
+        for _ in range(5):
+            self.screen.keys(window, "space")
+            if h.wait_for_exit(game.proc, 2.0) is not None:
+                break
+        return game.wait(10)
+
+    def wait_for_title(self, window, part, present=True, timeout=5.0):
+        end = time.monotonic() + timeout
+        while (part in (h.window_title(window) or "")) != present:
+            self.assertLess(time.monotonic(), end, "title %r %s %r" % (h.window_title(window),
+                                                                     "lacks" if present else "has", part))
+            time.sleep(0.01)
+
+    def steered_in_the_fade(self, files, key):
+        def start():
+            return self.start(files, log_frames=True)
+
+        def send(game, window):
+            self.screen.focus(window)
+            self.screen.press(key)
+
+        return h.played_in_the_fade(start, send, key)
+
+    def whole_game(self, pause_at=None, resume_key="q"):
+        """coins_board(1) to its score screen: (the score line, frames in all,
+        frames shown while paused)."""
+        game, window = self.start(coins_board(1), log_frames=True)
+        while_paused = None
+        if pause_at:
+            self.screen.focus(window)
+            game.wait_for_frames(pause_at)
+            self.screen.press("Pause")
+            self.wait_for_title(window, "paused")
+            at_pause = len(game.frames())
+            time.sleep(2.5)  # the time itself is the case: the game had ended by now, were it playing on
+            self.assertIsNone(game.proc.poll())
+            while_paused = len(game.frames()) - at_pause
+            self.screen.press(resume_key)  # ends the pause, and does not steer
+            self.wait_for_title(window, "paused", present=False)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        return game.stdout, len(game.frames()), while_paused
+
+    def recorded(self, settings, mute=()):
+        """coins_board(1) played with SDL's disk audio: the samples, and the game.
+        mute: the frames at which Alt+M is pressed."""
+        recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
+        self.addCleanup(os.unlink, recording)
+        game, window = self.start(with_settings(coins_board(1), settings), audio_file=recording, log_frames=True)
+        for n, frame in enumerate(mute):
+            game.wait_for_frames(frame)
+            self.screen.keys(window, "alt+m")
+            self.wait_for_title(window, "muted", present=n % 2 == 0)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        return h.read_samples(recording), game
+
+
+@h.table
+class ExtraKeys(InAWindow):
+    """A key of the settings file, typed in the fade, scores as its DOS key does
+    on a board where only a turn in the first frame scores."""
+    # name, the settings file (None: none), the board, the key typed, the score
+    cases = [
+        ("no_settings_the_left_arrow_does_not_steer", None, turning_up, "Left", 0),
+        ("left_arrow_bound_turns_left", "left = Left\n", turning_up, "Left", 1),
+        ("the_dos_key_still_turns_beside_it", "left = Left\n", turning_up, "q", 1),
+        ("two_keys_bound_the_letter_turns_right", "right = Right, D\n", turning_down, "d", 1),
+        ("two_keys_bound_the_arrow_turns_right", "right = Right, D\n", turning_down, "Right", 1),
+        ("a_key_for_esc_ends_before_the_coin", "end = Space\n", one_coin, "space", 0),
+    ]
+
+    def case(self, settings, board, key, score):
+        game, window = self.steered_in_the_fade(with_settings(board(), settings), key)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "%d\n" % score)
+        self.assertNotIn("pengorm.conf", game.stderr)
+
+
+@h.table
+class BadSettings(InAWindow):
+    """A wrong line of the settings file is one line on stderr naming the file
+    and the line, and the DOS keys play."""
+    # name, the settings file, the line said, what it says
+    cases = [
+        ("a_name_that_does_not_exist", "left = Lefty\n", 1, "no key is named 'Lefty'"),
+        ("a_key_bound_twice", "right = D\nleft = D\n", 2, "'D' is already bound to right"),
+        ("a_line_the_parser_rejects", "volume = 50\nleft Left\n", 2, "not a setting"),
+    ]
+
+    def case(self, settings, line, says):
+        game, window = self.steered_in_the_fade(with_settings(h.turn_board("up"), settings), "q")
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        conf = os.path.join(game.dir, "config/pengorm/pengorm.conf")
+        said = [s for s in game.stderr.splitlines() if "pengorm.conf" in s]
+        self.assertEqual(len(said), 1, game.stderr)
+        self.assertTrue(said[0].startswith("pengorm: %s:%d: " % (conf, line)), said)
+        self.assertIn(says, said[0])
+
+
+@h.table
+class Pause(InAWindow):
+    """Pause stops the game's frames until the next key, which does not steer
+    (a turn would miss the coin), and the game ends as one never paused."""
+    # name, the X key that ends the pause
+    cases = [
+        ("ended_by_the_key_at_q", "q"),
+        ("ended_by_the_key_right_of_p", "bracketleft"),
+        ("ended_by_pause_again", "Pause"),
+    ]
+
+    def case(self, resume_key):
+        line, frames, _ = self.whole_game()
+        self.assertEqual(line, SCORE + "1\n")
+        paused_line, paused_frames, while_paused = self.whole_game(pause_at=3, resume_key=resume_key)
+        self.assertLessEqual(while_paused, 1)  # at most the frame already due as it went
+        self.assertEqual(paused_line, line)
+        # one more at most: the first retrace wait may start inside a retrace (see test_gamepad)
+        self.assertLessEqual(abs(paused_frames - frames), 1, (paused_frames, frames))
+
+
+@h.table
+class Volume(InAWindow):
+    """The speaker's loudest sample, against a game with no settings file, at a
+    volume of the file's or muted by Alt+M."""
+    # name, the settings file (None: none), the frames Alt+M is pressed at, the
+    # loudest sample as a share of the full one's
+    cases = [
+        ("volume_100", "volume = 100\n", (), 1),
+        ("volume_50", "volume = 50\n", (), 0.5),
+        ("volume_0", "volume = 0\n", (), 0),
+        ("muted_on_the_text_screen", None, (0,), 0),
+        ("muted_and_unmuted_before_the_coin", None, (0, 4), 1),
+    ]
+
+    def case(self, settings, mute, share):
+        full, game = self.recorded(None)
+        # no settings file: nothing new said (SDL's disk driver says where it writes)
+        self.assertEqual([s for s in game.stderr.splitlines() if not s.startswith("CRITICAL: ")], [])
+        loudest = max(abs(s) for s in full)
+        self.assertGreater(loudest, 1000)
+        samples, _ = self.recorded(settings, mute)
+        # the synthesis is exact to the sample, not the sound card's clock: 1% apart at most
+        self.assertLessEqual(abs(max(abs(s) for s in samples) - int(loudest * share)), loudest // 100)
+
+
+def unwritable_home(test):
+    """sysfs takes no new directory, not even from root."""
+    return {"HOME": "/sys", "XDG_DATA_HOME": "/sys/pengorm-data"}, "no best scores kept in /sys/pengorm-data/pengorm: "
+
+
+def damaged_table(test):
+    """A scores file that is no table: set aside, never deleted, and a new one
+    begun with this game."""
+    damaged = tempfile.mkdtemp(prefix="pengorm-data-")
+    test.addCleanup(shutil.rmtree, damaged, True)
+    os.mkdir(os.path.join(damaged, "pengorm"))
+    with open(os.path.join(damaged, "pengorm", "scores.txt"), "wb") as f:
+        f.write(b"my own notes\n")
+
+    def after():
+        kept = sorted(os.listdir(os.path.join(damaged, "pengorm")))
+        aside = [f for f in kept if f.startswith("scores.txt.damaged-")]
+        test.assertEqual(len(aside), 1, kept)
+        with open(os.path.join(damaged, "pengorm", aside[0]), "rb") as f:
+            test.assertEqual(f.read(), b"my own notes\n")
+        listed = subprocess.run([h.snake_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
+                                capture_output=True, text=True, timeout=30)
+        test.assertEqual(listed.returncode, 0, listed.stderr)
+        test.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
+
+    says = "pengorm: %s/pengorm/scores.txt was damaged: set aside as %s/pengorm/scores.txt.damaged-" % (damaged, damaged)
+    return {"XDG_DATA_HOME": damaged}, says, after
+
+
+@h.table
+class ScoresNeverCostTheGame(InAWindow):
+    """Where the best scores cannot be kept the game plays to its score, and
+    says so in one line."""
+    # name, what makes the place: (the environment, what the line says[, a check afterwards])
+    cases = [
+        ("a_home_that_cannot_be_written", unwritable_home),
+        ("a_damaged_scores_file", damaged_table),
+    ]
+
+    def case(self, place):
+        env, says, *after = place(self)
+        game, window = self.start(coins_board(1), extra_env=env)
+        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, SCORE + "1\n")
+        said = [s for s in game.stderr.splitlines() if "score" in s]
+        self.assertEqual(len(said), 1, game.stderr)
+        self.assertIn(says, said[0])
+        for check in after:
+            check()
+
+
+class Comforts(InAWindow):
+    def test_print_saves_the_frame_as_a_png_of_even_pixels(self):
+        home = tempfile.mkdtemp(prefix="pengorm-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        game, window = self.start(h.long_board(), log_frames=True, extra_env={"HOME": home})
+        self.screen.focus(window)
+        game.wait_for_frames(3)
+        self.screen.press("Print")
+        deadline = time.monotonic() + 10
+        shots = os.path.join(home, "Pictures")
+        while not (os.path.isdir(shots) and [f for f in os.listdir(shots) if f.endswith(".png")]):
+            self.assertLess(time.monotonic(), deadline, "no picture in %s" % shots)
+            time.sleep(0.05)
+        h.terminate(game.proc)
+        game.wait(10)
+        (name,) = os.listdir(shots)  # whole: no temporary beside it
+        path = os.path.join(shots, name)
+        self.assertEqual(game.stdout, "pengorm: picture saved: %s\n" % path)
+        width, height, rows = read_png(path)
+        self.assertEqual((width, height), (1600, 1200))
+        uneven = [(x, y) for y in range(0, 1200, 6) for x in range(0, 1600, 5)
+                  if any(rows[y + j][x + i] != rows[y][x] for j in range(6) for i in range(5))]
+        self.assertEqual(uneven, [])
+        # the board's patches and its grey, through the DAC's widening, where the window shows them
+        self.assertEqual(rows[168 * 6][80 * 5], h.PATCH_LEFT)
+        self.assertEqual(rows[168 * 6][240 * 5], h.PATCH_RIGHT)
+        self.assertEqual(rows[60 * 6][40 * 5], (28, 28, 28))
+
+    def test_the_best_games_are_listed_best_first_and_each_replay_verifies(self):
+        data = tempfile.mkdtemp(prefix="pengorm-data-")
+        self.addCleanup(shutil.rmtree, data, True)
+        dirs = {}
+        for coins in (1, 2, 0):
+            game, window = self.start(coins_board(coins), extra_env={"XDG_DATA_HOME": data})
+            self.assertEqual(self.finish(game, window), 0, game.stderr)
+            self.assertEqual(game.stdout, SCORE + "%d\n" % coins)
+            dirs[coins] = game.dir
+        env = dict(os.environ, XDG_DATA_HOME=data)
+        listed = subprocess.run([h.snake_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+        lines = listed.stdout.splitlines()
+        self.assertEqual(len(lines), 3, listed.stdout)
+        for rank, (line, score) in enumerate(zip(lines, (2, 1, 0)), 1):
+            fields = line.split()
+            self.assertEqual((int(fields[0]), int(fields[1])), (rank, score), line)
+            time.strptime(fields[2] + " " + fields[3], "%Y-%m-%d %H:%M:%S")
+            replay = fields[4]
+            self.assertEqual(os.path.dirname(replay), os.path.join(data, "pengorm"))
+            run = subprocess.run([h.snake_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
+                                 text=True, timeout=60)
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (0, SCORE + "%d\n" % score, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
