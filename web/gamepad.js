@@ -2,8 +2,9 @@
 // goes to the module, whose table (machine/common/pad_keys.h, the desktop's too)
 // makes it a key: the d-pad's left or the left shoulder the left turn, the
 // d-pad's right or the right shoulder the right turn, Back Esc, and Start or A
-// starts and plays again, and Y watches a loaded replay. Read at each animation frame (none while the tab is
-// hidden) from when the browser says a pad is there (at its first press) until none is.
+// starts and plays again (in play Start pauses and goes on), and Y watches a
+// loaded replay. Read at each animation frame (none while the tab is hidden)
+// from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, the page listens for one on the start and
 // play-again screens, and through the first seconds of a game begun by a click
 // or a tap until a key or a touch steers it (the click may well be a pad

@@ -6,6 +6,7 @@
 // tab and the keys elsewhere, through the core's pause), touch.js and gamepad.js.
 'use strict';
 /* global GameFocus, Pauses, TouchInput, GamepadInput, loadSite, Replays */
+/* global Settings, PauseControl, BestScores, PictureSave */
 
 // A task after ms milliseconds. The game's waits follow one another from inside
 // timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
@@ -21,6 +22,7 @@ class Speaker {
     this.context = null;
     this.node = null;
     this.ready = false;  // the context runs: the module's speaker joins then
+    this.gain = 1;       // the player's volume (settings.js), applied in the worklet
   }
 
   // Called on the player's gesture (browsers start audio only then), and again
@@ -49,7 +51,15 @@ class Speaker {
     this.node = new AudioWorkletNode(this.context, 'speaker-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: {synth: bytes},
     });
+    this.node.port.postMessage({gain: this.gain});
     this.node.connect(this.context.destination);
+  }
+
+  // The worklet's output scaled: 1 as the speaker is, 0 silent.
+  setGain(gain) {
+    this.gain = gain;
+    if (this.node)
+      this.node.port.postMessage({gain: gain});
   }
 
   // Power saving: a hidden tab's context does not render (the game, paused, is
@@ -97,6 +107,11 @@ class Page extends EventTarget {
     this.focus = new GameFocus(this.box, document.getElementById('hint'), () => this.state === 'playing');
     this.pauses = new Pauses(this);
     this.start = null;  // on the start and play-again screens: begins the game
+    // The player's comforts, in the bar beside the picture (comforts.js and the files it names).
+    this.settings = new Settings(this);
+    this.pause = new PauseControl(this);
+    this.scores = new BestScores(this);
+    this.pictures = new PictureSave(this);
     this.fit();
   }
 

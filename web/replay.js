@@ -163,6 +163,7 @@ class Replays {
   made(bytes) {
     this.last = bytes;
     this.saveButton.disabled = this.linkButton.disabled = false;
+    this.page.emit('replay', {bytes: bytes, watched: this.watching});  // the best games (scores.js)
   }
 
   // The module: how the watched replay played.

@@ -12,9 +12,14 @@ class SpeakerOutput extends AudioWorkletProcessor {
     this.block = new Int16Array(this.synth.memory.buffer, at, this.synth.synth_block_size());
     this.rendered = 0;  // the end of the last quantum rendered
     this.late = 0;      // changes that came after their frame was rendered: sounded at once
+    this.gain = 1;      // the player's volume: 0.5 is half the amplitude
     this.port.onmessage = (e) => {
       if (e.data === 'late') {
         this.port.postMessage({late: this.late});
+        return;
+      }
+      if (e.data.gain !== undefined) {
+        this.gain = e.data.gain;
         return;
       }
       const [frame, divisor] = e.data;
@@ -27,8 +32,9 @@ class SpeakerOutput extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const out = outputs[0][0];
     this.synth.synth_render(out.length, currentFrame);
+    const scale = this.gain / 32768;
     for (let i = 0; i < out.length; ++i)
-      out[i] = this.block[i] / 32768;
+      out[i] = this.block[i] * scale;
     this.rendered = currentFrame + out.length;
     return true;
   }

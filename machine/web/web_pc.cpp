@@ -4,8 +4,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "machine/common/changed_rows.h"
 #include "machine/common/pad_keys.h"
@@ -32,6 +34,44 @@ LockKeys locks;
 
 // The PC the page's other inputs press keys on, while a game runs.
 WebPc* playing = nullptr;
+
+// The player's extra keys, each typing exactly what the DOS key it stands for
+// types; the page's choice, read at each game and whenever the page changes it.
+struct ExtraKey {
+    KeyUsage key;
+    KeyUsage dos;
+};
+std::vector<ExtraKey> extra_keys;
+
+void load_extra_keys()
+{
+    extra_keys.clear();
+    std::array<char, 64> code{};
+    for (int i = 0;; ++i) {
+        const int dos = page_extra_key(i, code.data(), static_cast<int>(code.size()));
+        if (dos < 0)
+            return;
+        if (auto key = usage_of(code.data()))
+            extra_keys.push_back({*key, static_cast<KeyUsage>(dos)});
+        else
+            page_extra_key_unknown(i);
+    }
+}
+
+KeyUsage as_dos(KeyUsage key)
+{
+    for (const ExtraKey& e : extra_keys)
+        if (e.key == key)
+            return e.dos;
+    return key;
+}
+
+// Shift, Ctrl, Alt, the logo keys and the locks: a BIOS's pause waits on past them.
+bool modifier(KeyUsage key)
+{
+    return (key >= KeyUsage::lctrl && key <= KeyUsage::rgui) || key == KeyUsage::capslock
+           || key == KeyUsage::numlockclear || key == KeyUsage::scrolllock;
+}
 
 // The game's keys come from the game's area (#box) alone: keys typed while
 // another control has the focus are that control's.
@@ -75,7 +115,7 @@ EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* e, void* self)
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
         locks.altgr = false;
-    static_cast<WebPc*>(self)->key_up(*key, modifiers_of(*e));
+    static_cast<WebPc*>(self)->key_up(as_dos(*key), modifiers_of(*e));
     return EM_FALSE;
 }
 
@@ -100,6 +140,7 @@ WebPc::WebPc(Options options)
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
+    load_extra_keys();
     pause(Pause::unseen, page_unseen() != 0);
     pause(Pause::no_keys, page_lacks_keys() != 0);
     show(picture());
@@ -108,6 +149,8 @@ WebPc::WebPc(Options options)
 WebPc::~WebPc()
 {
     playing = nullptr;
+    if (paused_by_player())
+        page_paused(0);
     emscripten_set_keydown_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(game_area, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(game_area, nullptr, EM_TRUE, nullptr);
@@ -116,7 +159,14 @@ WebPc::~WebPc()
 
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
-    auto stroke = RealtimePc::key_down(key, mods, repeat);
+    if (ends_pause(key, repeat))
+        return true;
+    if (key == KeyUsage::pause) {
+        if (!repeat)
+            pause_by_player(true);
+        return true;
+    }
+    auto stroke = RealtimePc::key_down(as_dos(key), mods, repeat);
     // An extended key's getch is 0 and then its scan code, which the game reads
     // as a code of its own (F12 as å, Alt+F10 as q).
     return stroke && steers_ && steers_(stroke->ascii != 0 ? stroke->ascii : stroke->scan);
@@ -130,8 +180,29 @@ void WebPc::pause(Pause why, bool on)
         resume(why);
 }
 
+bool WebPc::ends_pause(KeyUsage key, bool repeat)
+{
+    if (!paused_by_player() || modifier(key))
+        return false;
+    if (!repeat)  // the key that ends the pause is not passed on, as the BIOS kept it
+        pause_by_player(false);
+    return true;
+}
+
+void WebPc::pause_by_player(bool on)
+{
+    if (on == paused_by_player())
+        return;
+    if (on)
+        release_keys();  // a key held into the pause does not repeat through it
+    pause(Pause::by_player, on);
+    page_paused(on ? 1 : 0);
+}
+
 void WebPc::press(KeyUsage key)
 {
+    if (ends_pause(key, false))
+        return;
     RealtimePc::key_down(key, Modifiers{});
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }
@@ -187,12 +258,17 @@ void WebPc::speaker(const SpeakerChange& change)
 }  // namespace machine::web
 
 // The page's gamepads: a new press of the standard mapping's button. In play,
-// the key it is goes into the game's buffer; 1: the button is Space, the page's
-// start and play-again screens' key, which play does not need; 2: it watches.
+// the key it is goes into the game's buffer, and Start pauses and goes on; 1:
+// the button is Space, the page's start and play-again screens' key, which play
+// does not need; 2: it watches.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_pc_pad(int button)
 {
     if (button == static_cast<int>(machine::watch_button))
         return 2;
+    if (auto* pc = machine::web::playing; pc && button == static_cast<int>(machine::PadButton::start)) {
+        pc->pause_by_player(!pc->paused_by_player());
+        return 0;
+    }
     const auto key = machine::key_of_pad(button);
     if (key == machine::KeyUsage::space)
         return 1;
@@ -223,6 +299,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_lacks_keys(int on)
     if (machine::web::playing)
         machine::web::playing->pause(machine::RealtimePc::Pause::no_keys, on != 0);
 }
+
+// The page's Pause button and a pad's Start: the player's pause begun (1) or ended (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_pause(int on)
+{
+    if (machine::web::playing)
+        machine::web::playing->pause_by_player(on != 0);
+}
+
+// The page changed the player's extra keys: read them again now.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_load_keys() { machine::web::load_extra_keys(); }
 
 // The page's fitting, by the desktop's rule: the picture's box in its room
 // (CSS pixels), and the sharp canvas for a frame shown in a box of device

@@ -43,6 +43,12 @@ public:
     // One of the page's reasons to pause (the tab hidden, the keys elsewhere) begun or ended.
     void pause(Pause why, bool on);
 
+    // The player's pause (the Pause key, the page's button, a pad's Start): the
+    // game's clock stands until the next key, which is not passed on, or until
+    // the page ends it. The page is told of each change.
+    void pause_by_player(bool on);
+    bool paused_by_player() const { return suspended(Pause::by_player); }
+
 private:
     // --- the host ---
     std::int64_t now_ns() override;
@@ -55,6 +61,9 @@ private:
     std::int64_t speaker_earliest_ns() override;
     void speaker(const SpeakerChange& change) override;
     void silence() override {}
+
+    // While paused, a key that ends the pause (true: it is used up).
+    bool ends_pause(KeyUsage key, bool repeat);
 
     bool (*steers_)(int code);
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page

@@ -1,0 +1,416 @@
+"""The player's comforts on the page, in headless Chromium: extra keys from the
+settings panel and localStorage, the pause (the Pause key, the button, a pad's
+Start), the volume and the mute as the worklet plays them, Save picture's PNG,
+and the ten best games in IndexedDB across a reload."""
+import base64
+import json
+import struct
+import unittest
+
+import harness as h
+from harness import browser as b
+from harness import coin_ahead_board, long_board, sound_board, turn_board
+from harness import replay_file as rf
+
+SCORE = "Your Score: "
+KEYS = dict(b.KEYS, left=("ArrowLeft", "ArrowLeft", None, 37), d=("KeyD", "d", "d", 68),
+            end=("End", "End", None, 35), pause=("Pause", "Pause", None, 19), r=("KeyR", "r", "r", 82))
+TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
+# The next download the page offers: [its name, its bytes in base64].
+CATCH_DOWNLOAD = """window.saved = new Promise((resolve) => {
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function() {
+    HTMLAnchorElement.prototype.click = click;
+    fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      resolve([this.download, btoa(text)]);
+    });
+  };
+}); 0"""
+PAD = """window.pads = [{index: 0, id: 'scripted', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+    buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))}];
+  navigator.getGamepads = () => pads.slice();
+  dispatchEvent(new Event('gamepadconnected'));
+  window.push = (button) => { pads[0].buttons[button].pressed = true;
+    return %s.then(() => { pads[0].buttons[button].pressed = false; return %s; }); }; 0""" % (TWO_FRAMES, TWO_FRAMES)
+
+
+class Comforts(b.BrowserTest):
+    def setUp(self):
+        self.site = None
+
+    def open(self, files=None):
+        """The page at its start screen: on a new site of these files, or the same site again."""
+        if files is not None:
+            self.site = b.Site(files)
+            self.addCleanup(self.site.close)
+        self.browser.open("about:blank")
+        self.browser.open(self.site.url)
+        self.assertEqual(self.js("snake.when('ready')"), "ready")
+        self.addCleanup(lambda: self.assertEqual(self.browser.errors(), []))
+
+    def js(self, expression, timeout=30):
+        return self.browser.evaluate(expression, timeout)
+
+    def type(self, name):
+        self.browser.key(*KEYS[name])
+
+    def play(self):
+        self.type("space")
+        self.assertEqual(self.js("snake.when('playing')"), "playing")
+
+    def end(self, timeout=20):
+        """The game's score line, once the page is on its play-again screen."""
+        line = self.browser.wait_for_console(SCORE, timeout)
+        self.assertEqual(self.js("snake.when('over')"), "over")
+        self.browser.events = [e for e in self.browser.events if e["method"] != "Runtime.consoleAPICalled"
+                               or not b.console_text(e).startswith(SCORE)]
+        return line
+
+    def click(self, selector):
+        self.js("document.querySelector(%r).click()" % selector)
+
+    def last_replay(self):
+        return base64.urlsafe_b64decode(self.js("Module.page.replays.lastBase64()") + "==")
+
+    def watch_last(self):
+        """The game just played, watched from its replay: the verdict."""
+        self.js("Module.page.replays.load(Module.page.replays.last, 'the last game')")
+        self.type("r")
+        return self.browser.wait_for_console("replay: ", 30)
+
+    def warnings(self):
+        return [text for kind, text in self.browser.console() if kind == "warning"]
+
+
+class Keys(Comforts):
+    def test_an_extra_key_types_its_dos_keys_stroke_and_the_dos_keys_still_work(self):
+        # (stored keys, set through the panel's "Press a key", board, key typed in the fade, score)
+        cases = [({"left": "Left"}, None, turn_board("up"), "left", 1),
+                 ({"left": "Left"}, None, turn_board("up"), "q", 1),           # the DOS key beside it
+                 ({"left": "Left"}, None, turn_board("down"), "left", 0),      # a left turn, the wrong one here
+                 ({"right": "right, d"}, None, turn_board("down"), "d", 1),    # SDL's names, any case
+                 ({}, ("right", "KeyD"), turn_board("down"), "d", 1),
+                 ({}, None, turn_board("up"), "left", 0)]                      # unbound: the game never sees it
+        for keys, chosen, board, key, score in cases:
+            with self.subTest(keys=keys, chosen=chosen, key=key):
+                self.open(board)
+                self.js("localStorage.setItem('pengorm.keys', %r); 0" % json.dumps(keys))
+                self.open()  # read at the page's start
+                if chosen:
+                    action, code = chosen
+                    self.click("#choose-" + action)
+                    self.browser.key(code, code, None, 0)
+                    self.assertEqual(self.js("document.getElementById('keys-%s').value" % action), code)
+                    self.js("document.getElementById('box').focus()")
+                self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "")
+                self.play()
+                self.type(key)
+                self.assertEqual(self.end(), SCORE + "%d" % score)
+
+    def test_an_extra_end_key_ends_the_game(self):
+        self.open(long_board())
+        self.js("localStorage.setItem('pengorm.keys', '{\"end\": \"End\"}'); 0")
+        self.open()
+        self.play()
+        self.js("snake.whenFrames(3)")
+        self.type("end")
+        self.assertEqual(self.end(), SCORE + "0")
+
+    def test_bad_settings_are_said_and_the_rest_still_plays(self):
+        # (stored keys, the panel's line, warnings, the key typed in the fade on turn_board("down"), score)
+        unreadable = r"^the stored keys are unreadable \(%s\): playing with the DOS keys$"
+        cases = [('{"left": "Nope, Q", "right": "Left", "end": "Left"}',
+                  "no key is named 'Nope'; 'Q' is already bound to left (its DOS key); "
+                  "'Left' is already bound to right", [], "left", 1),
+                 ('{"right": "F, Pause, Left Shift, ,d"}',
+                  "'F' is already bound to the page; 'Pause' is already bound to pause; "
+                  "'Left Shift' is already bound to Shift, Ctrl, Alt and the logo keys; "
+                  "an empty key name for right", [], "d", 1),
+                 ('{"right": "Lang9"}', "no key is named 'Lang9'", [], "å", 1),  # a code this PC does not know
+                 ('{not a table', "", [unreadable % ".*JSON.*"], "å", 1),
+                 ('[1, 2]', "", [unreadable % "not a table of keys"], "å", 1)]
+        for stored, said, warnings, key, score in cases:
+            with self.subTest(stored=stored):
+                self.open(turn_board("down"))
+                self.js("localStorage.setItem('pengorm.keys', %r); 0" % stored)
+                self.open()
+                self.play()
+                self.type(key)
+                self.assertEqual(self.end(), SCORE + "%d" % score)
+                self.assertEqual(self.js("document.getElementById('settings-said').textContent"), said)
+                self.assertEqual(len(self.warnings()), len(warnings), self.warnings())
+                for line, pattern in zip(self.warnings(), warnings):
+                    self.assertRegex(line, pattern)
+
+
+class Pause(Comforts):
+    def whole_game(self, pause=None, resume=None):
+        """coin_ahead_board played to its end, paused at frame 8 if asked: (score line, replay)."""
+        self.open(coin_ahead_board())
+        self.js(PAD)
+        self.play()
+        if pause:
+            self.js("snake.whenFrames(8)")
+            self.js("window.sound = []; const speaker = Module.page.speaker, change = speaker.change.bind(speaker);"
+                    " speaker.change = (t, at, divisor) => { window.sound.push(divisor); change(t, at, divisor); }; 0")
+            pause()
+            self.assertEqual(self.js("Module.page.pause.paused"), True)
+            self.js("window.sound = []; 0")
+            at = self.js("snake.framesSeen.length")
+            # a second paused: the board's 30 frames would be far on were the clock running
+            self.js("new Promise((resolve) => setTimeout(resolve, 1000))")
+            self.assertEqual(self.js("snake.framesSeen.length"), at)
+            self.assertEqual(self.js("[document.getElementById('paused').hidden, document.title]"),
+                             [False, "Snake (paused)"])
+            # the speaker silenced as the pause began, and nothing sounded after
+            self.assertIn(self.js("sound"), ([], [0]))
+            resume()
+            self.assertEqual(self.js("[Module.page.pause.paused, document.title]"), [False, "Snake"])
+        line = self.end()
+        return line, self.last_replay()
+
+    def test_a_paused_game_ends_as_one_never_paused_and_its_replay_plays_to_the_same_end(self):
+        line, replay = self.whole_game()
+        self.assertEqual(line, SCORE + "1")
+        frames = rf.decode(replay)["frames"]
+        ways = {
+            "the Pause key, then Q (not passed on: it would turn away from the coin)":
+                (lambda: self.type("pause"), lambda: self.type("q")),
+            "the button, twice": (lambda: self.click("#pause"), lambda: self.click("#pause")),
+            "a pad's Start, twice": (lambda: self.js("push(9)"), lambda: self.js("push(9)")),
+            "the Pause key, then a pad's left (not passed on either)":
+                (lambda: self.type("pause"), lambda: self.js("push(14)")),
+        }
+        for way, (pause, resume) in ways.items():
+            with self.subTest(way=way):
+                paused_line, paused_replay = self.whole_game(pause, resume)
+                self.assertEqual(paused_line, line)
+                header = rf.decode(paused_replay)
+                self.assertEqual((header["finished"], header["score_line"]), (True, line + "\n"))
+                # One time in 225 the first retrace wait finds a retrace under way and
+                # waits for the next as well (as on a DOS PC): one more frame counted.
+                self.assertLessEqual(abs(header["frames"] - frames), 1, (header["frames"], frames))
+                self.assertEqual(self.watch_last(), "replay: the replay played to its end: " + line)
+
+    def test_the_pause_button_is_only_for_a_game_in_play(self):
+        self.open(long_board())
+        self.assertTrue(self.js("document.getElementById('pause').disabled"))
+        self.play()
+        self.js("snake.whenFrames(2)")
+        self.assertFalse(self.js("document.getElementById('pause').disabled"))
+        self.type("pause")
+        self.type("esc")  # ends the pause alone: the game goes on
+        self.assertFalse(self.js("Module.page.pause.paused"))
+        self.js("snake.whenFrames(snake.framesSeen.length + 3)")
+        self.assertEqual(self.js("Module.page.state"), "playing")
+        self.assertEqual([t for _, t in self.browser.console() if t.startswith(SCORE)], [])
+        self.type("esc")
+        self.assertEqual(self.end(), SCORE + "0")
+        self.assertTrue(self.js("document.getElementById('pause').disabled"))
+
+
+class Sound(Comforts):
+    def peak(self):
+        """The sound board's game as the worklet played it: the loudest sample of the
+        jingle's steady tones (a click's peak moves with its length), or of all when
+        no tone is heard."""
+        self.play()
+        self.js("snake.audio.record(true)")
+        self.assertEqual(self.end(), SCORE + "1")
+        self.js("snake.audio.settled(0.2)")
+        pcm = base64.b64decode(self.js("snake.audio.played()")["pcm"])
+        samples = struct.unpack("<%dh" % (len(pcm) // 2), pcm)
+        self.assertGreater(len(samples), h.RATE)
+        tones = h.segments(samples, 800) + h.segments(samples, 650)
+        if not tones:
+            return max(abs(s) for s in samples)
+        self.assertEqual(len(tones), 3, tones)
+        edge = h.RATE // 100  # 10 ms: the tone's rise and fall left out
+        return max(abs(x) for start, end in tones
+                   for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
+
+    def test_the_volume_scales_the_speaker_and_the_mute_silences_it_and_both_are_kept(self):
+        self.open(sound_board())
+        full = self.peak()
+        self.assertGreater(full, 1000)
+        # (volume set with the slider, mute button clicks, the loudest sample as a share of full);
+        # a steady tone's peak, which its band-limited edges move by well under 3 %
+        for volume, mutes, share in [(50, 0, 0.5), (0, 0, 0), (100, 1, 0), (25, 2, 0.25)]:
+            with self.subTest(volume=volume, mutes=mutes):
+                self.js("localStorage.clear()")
+                self.open()
+                self.js("const s = document.getElementById('volume'); s.value = '%d';"
+                        " s.dispatchEvent(new Event('input')); 0" % volume)
+                for _ in range(mutes):
+                    self.click("#mute")
+                peak = self.peak()
+                if share:
+                    self.assertAlmostEqual(peak / full, share, delta=0.03)
+                else:
+                    self.assertEqual(peak, 0)
+                self.open()  # kept across a reload
+                self.assertEqual(self.js("[document.getElementById('volume').value,"
+                                         " document.getElementById('mute').textContent]"),
+                                 [str(volume), "Unmute" if mutes % 2 else "Mute"])
+
+    def test_a_stored_volume_that_cannot_be_read_is_full_volume(self):
+        self.open(long_board())
+        for stored in ["loud", "150", "-1", "50.5", ""]:
+            with self.subTest(stored=stored):
+                self.js("localStorage.setItem('pengorm.volume', %r); localStorage.setItem('pengorm.muted', 'yes'); 0"
+                        % stored)
+                self.open()
+                self.assertEqual(self.js("[document.getElementById('volume').value, Module.page.speaker.gain]"),
+                                 ["100", 1])
+        self.play()  # and the game plays
+        self.js("snake.whenFrames(2)")
+        self.type("esc")
+        self.assertEqual(self.end(), SCORE + "0")
+
+
+class Picture(Comforts):
+    def test_save_picture_is_the_frame_at_1600_by_1200_each_pixel_5_by_6(self):
+        self.open(long_board())
+        self.play()
+        self.js("snake.whenFrames(5)")
+        self.click("#pause")  # the frame stands still
+        self.js(CATCH_DOWNLOAD)
+        self.click("#save-picture")
+        name, png = self.js("saved")
+        self.assertRegex(name, r"^pengorm-\d{8}-\d{6}\.png$")
+        frame = self.js("(() => { const f = Module.page.frame; let t = '';"
+                        " for (let i = 0; i < f.data.length; i += 0x8000)"
+                        " t += String.fromCharCode.apply(null, f.data.subarray(i, i + 0x8000));"
+                        " return [f.width, f.height, btoa(t)]; })()")
+        self.assertEqual(frame[:2], [320, 200])
+        source = base64.b64decode(frame[2])
+        width, height, rows = b.read_png(base64.b64decode(png))
+        self.assertEqual((width, height), (1600, 1200))
+        for y in range(200):
+            for x in range(320):
+                pixel = tuple(source[(y * 320 + x) * 4:(y * 320 + x) * 4 + 3])
+                block = {rows[y * 6 + dy][x * 5 + dx] for dy in range(6) for dx in range(5)}
+                self.assertEqual(block, {pixel}, (x, y))
+        # the board's patches, as the DAC widens them
+        self.assertEqual(rows[168 * 6][80 * 5], h.PATCH_LEFT)
+        self.assertEqual(rows[168 * 6][240 * 5], h.PATCH_RIGHT)
+        self.click("#pause")
+        self.type("esc")
+        self.end()
+
+
+class BestGames(Comforts):
+    def listed(self):
+        return self.js("[...document.querySelectorAll('#best li span')].map((s) => Number(s.textContent.split(' ')[0]))")
+
+    def test_the_ten_best_are_kept_best_first_across_a_reload_with_watch_and_save_replay(self):
+        self.open(coin_ahead_board())
+        self.assertEqual(self.listed(), [])
+        self.play()
+        self.js("snake.whenFrames(2)")
+        self.type("esc")
+        self.assertEqual(self.end(), SCORE + "0")
+        self.play()
+        self.assertEqual(self.end(), SCORE + "1")
+        played = self.last_replay()
+        self.assertEqual(self.listed(), [1, 0])
+        # eleven more, as the module hands a game's replay over: only the ten best stay
+        for score in [5, 3, 0, 9, 2, 7, 1, 4, 8, 6, 3]:
+            replay = rf.encode(seed=score, frames=10 + score, score_line=b"Your Score: %d\n" % score)
+            self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
+                    " watched: false}); 0" % base64.b64encode(replay).decode())
+        best = [9, 8, 7, 6, 5, 4, 3, 3, 2, 1]
+        self.assertEqual(self.listed(), best)
+        self.js("new Promise((resolve) => setTimeout(resolve, 200))")  # the last write
+        self.open()
+        self.assertEqual(self.js("new Promise((resolve) => setTimeout(() => resolve(0), 300))"), 0)
+        self.assertEqual(self.listed(), best)
+        # the game played is the later 1: the last; Save replay gives its bytes, Watch plays it
+        self.js(CATCH_DOWNLOAD)
+        self.click("#best li:last-child button:nth-of-type(2)")
+        name, data = self.js("saved")
+        self.assertRegex(name, r"^pengorm-best-1-\d{8}-\d{6}\.pgr$")
+        self.assertEqual(base64.b64decode(data), played)
+        self.click("#best li:last-child button:nth-of-type(1)")
+        self.type("r")
+        self.assertEqual(self.browser.wait_for_console("replay: ", 30),
+                         "replay: the replay played to its end: " + SCORE + "1")
+        self.assertEqual(self.js("snake.when('over')"), "over")
+        self.assertEqual(self.listed(), best)  # a watched game is no new one
+
+    def test_a_browser_that_keeps_nothing_still_plays_with_one_line(self):
+        script = self.browser.call("Page.addScriptToEvaluateOnNewDocument",
+                                   source="indexedDB.open = () => { throw new Error('storage refused'); };")
+        self.addCleanup(self.browser.call, "Page.removeScriptToEvaluateOnNewDocument",
+                        identifier=script["identifier"])
+        self.open(coin_ahead_board())
+        for game in range(2):
+            self.play()
+            self.assertEqual(self.end(), SCORE + "1")
+        line = "best games are not kept in this browser: storage refused"
+        self.assertEqual(self.warnings(), [line])
+        self.assertEqual(self.js("document.getElementById('best-said').textContent"), line)
+        self.assertEqual(self.listed(), [1, 1])  # shown for this visit alone
+        self.open()
+        self.assertEqual(self.listed(), [])
+        self.assertEqual(self.warnings(), [line])
+
+
+class Phone(Comforts):
+    """The comforts on a phone, upright and on its side, by touch."""
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
+        self.addCleanup(self.browser.call, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def tap(self, selector):
+        x, y = self.js("(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % selector)
+        self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[dict(x=x, y=y)])
+        self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.js(TWO_FRAMES)
+
+    def test_each_panel_opens_inside_the_screen_every_control_a_fingers_size_and_a_tap_closes_it(self):
+        games = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=b"Your Score: %d\n" % n)).decode()
+                 for n in range(10)]
+        for width, height in [(390, 844), (844, 390)]:
+            with self.subTest(size=(width, height)):
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=2, mobile=True)
+                self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+                self.open(long_board())
+                for game in games:
+                    self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
+                            " watched: false}); 0" % game)
+                self.assertEqual(self.js("new Promise((resolve) => { const look = () => document.querySelectorAll("
+                                         "'#best li').length >= 10 ? resolve(10) : setTimeout(look, 10); look(); })"),
+                                 10)
+                for panel in ("#settings", "#best"):
+                    self.tap(panel + " > summary")
+                    self.assertTrue(self.js("document.querySelector(%r).open" % panel), panel)
+                    # each control, scrolled to if the panel scrolls: whole on the screen, a finger's size
+                    controls = self.js("""[...document.querySelectorAll('#comforts :is(button, summary, input)')]
+                        .filter((c) => c.offsetParent).map((c) => {
+                          c.scrollIntoView({block: 'nearest', inline: 'nearest'});
+                          const r = c.getBoundingClientRect();
+                          return [c.id || c.textContent, r.left, r.top, r.right, r.bottom]; })""")
+                    inside = self.js("document.querySelectorAll('%s .panel button, %s .panel input').length"
+                                     % (panel, panel))
+                    self.assertGreaterEqual(inside, 3, panel)  # three keys' fields, or ten games' buttons
+                    for name, left, top, right, bottom in controls:
+                        self.assertGreaterEqual(right - left, 44, (panel, name))
+                        self.assertGreaterEqual(bottom - top, 44, (panel, name))
+                        self.assertGreaterEqual(min(left, top), 0, (panel, name))
+                        self.assertLessEqual(right, width, (panel, name))
+                        self.assertLessEqual(bottom, height, (panel, name))
+                    self.tap(panel + " > summary")  # the open panel leaves its summary to be tapped
+                    self.assertFalse(self.js("document.querySelector(%r).open" % panel), panel)
+                self.assertEqual(self.js("[scrollX, scrollY]"), [0, 0])
+
+
+if __name__ == "__main__":
+    unittest.main()
