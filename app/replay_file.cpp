@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "app/data_dir.h"
 #include "game/game.h"
@@ -62,6 +63,14 @@ Verdict verify(const std::filesystem::path& file, const std::vector<std::filesys
         return fail(*why);
     v.status = 0;
     return v;
+}
+
+std::string local_stamp(std::time_t when, const char* format)
+{
+    const std::tm local = local_time(when);
+    char out[64];
+    std::strftime(out, sizeof out, format, &local);
+    return out;
 }
 
 }  // namespace app

@@ -33,6 +33,9 @@ std::filesystem::path unused_path(const std::filesystem::path& dir, const std::s
 // `when` in local time, by strftime's `format`.
 std::string local_stamp(std::time_t when, const char* format);
 
+// `when` broken down in local time (the host's part).
+std::tm local_time(std::time_t when);
+
 // --verify: the replay played on the headless PC, its data found as the game
 // finds it (or embedded). status 0 when it ends as recorded; `printed` is what
 // the game printed; `error` the one line for stderr otherwise.

@@ -88,13 +88,11 @@ std::optional<std::string> write_atomically(const std::filesystem::path& file, s
     return std::nullopt;
 }
 
-std::string local_stamp(std::time_t when, const char* format)
+std::tm local_time(std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
-    char out[64];
-    std::strftime(out, sizeof out, format, &local);
-    return out;
+    return local;
 }
 
 }  // namespace app

@@ -13,6 +13,20 @@ namespace {
 
 SDL_Rect sdl_rect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// A texture of w x h, made anew only when it has none or another size: true when
+// it was made now (and may be set up), false when it was kept or cannot be had.
+bool resize_texture(SDL_Renderer* renderer, SDL_Texture*& texture, int& tw, int& th, int w, int h, int access)
+{
+    if (texture && tw == w && th == h)
+        return false;
+    if (texture)
+        SDL_DestroyTexture(texture);
+    tw = w;
+    th = h;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+    return texture != nullptr;
+}
+
 }  // namespace
 
 Drawing::~Drawing()
@@ -138,19 +152,13 @@ void Drawing::present()
 // to the window one to one, with no blending.
 void Drawing::copy_scaled_by_cpu(const SDL_Rect& dst)
 {
-    if (!frame_ || frame_w_ != dst.w || frame_h_ != dst.h) {
-        if (frame_)
-            SDL_DestroyTexture(frame_);
-        frame_w_ = dst.w;
-        frame_h_ = dst.h;
-        frame_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_w_, frame_h_);
-        if (!frame_)
-            return;
+    if (resize_texture(renderer_, frame_, frame_w_, frame_h_, dst.w, dst.h, SDL_TEXTUREACCESS_STREAMING)) {
         SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
         stager_.mark_all();
     }
+    if (!frame_)
+        return;
     stager_.scale_changed(
         dst.w, dst.h,
         [this](int first, int end, std::uint32_t*& pixels, int& pitch) {
@@ -222,16 +230,8 @@ void Drawing::copy_sharp(const SDL_Rect& dst)
         SDL_RenderCopy(renderer_, screen_, nullptr, &dst);
         return;
     }
-    if (!scaled_ || scaled_w_ != sharp.w || scaled_h_ != sharp.h) {
-        if (scaled_)
-            SDL_DestroyTexture(scaled_);
-        scaled_w_ = sharp.w;
-        scaled_h_ = sharp.h;
-        scaled_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scaled_w_, scaled_h_);
-        if (scaled_)
-            SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
+    if (resize_texture(renderer_, scaled_, scaled_w_, scaled_h_, sharp.w, sharp.h, SDL_TEXTUREACCESS_TARGET))
+        SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     if (!scaled_ || SDL_SetRenderTarget(renderer_, scaled_) != 0) {
         SDL_RenderCopy(renderer_, screen_, nullptr, &dst);
         return;

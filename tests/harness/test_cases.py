@@ -83,9 +83,9 @@ class CaseTables(unittest.TestCase):
                               capture_output=True, text=True)
 
     def loaded(self, name, path):
-        spec = importlib.util.spec_from_file_location(name, path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location(name, path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         suite = unittest.TestLoader().loadTestsFromModule(module)
         return module, [t.id() for group in suite for t in group]
 
