@@ -197,7 +197,7 @@ def main():
     args = parser.parse_args()
     os.environ["PENGORM_BIN"] = args.snake
 
-    work = tempfile.mkdtemp(prefix="snake-bench-")
+    work = tempfile.mkdtemp(prefix="pengorm-bench-")
     frame_log = os.path.join(work, "frames.txt")
     bare_cpu, bare_peak, game_cpu, game_peak, x_cpu = [], [], [], [], []
     with h.Xvfb() as x:

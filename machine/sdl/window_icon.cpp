@@ -1,6 +1,6 @@
 #include "machine/sdl/window_icon.h"
 
-#include "window_icon_pixels.h"  // made by snake-icon-header from data/
+#include "window_icon_pixels.h"  // made by pengorm-icon-header from data/
 
 namespace machine::sdl {
 

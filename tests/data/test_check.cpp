@@ -255,7 +255,7 @@ TEST(Check, MissingFilesAreNamed)
 
 TEST(Check, LeavesTheFilesAsTheyWere)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("snake-check-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("pengorm-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Data d;
     d.wall(2, 13);  // something to report

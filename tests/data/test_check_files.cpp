@@ -49,7 +49,7 @@ TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
          check::Fault::level_line, "holds more than 65536 bytes, where the game reads 1050"},
     };
     for (const auto& c : cases) {
-        const fs::path dir = fs::temp_directory_path() / ("snake-check-files-" + std::to_string(::getpid()));
+        const fs::path dir = fs::temp_directory_path() / ("pengorm-check-files-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         copy_shipped(dir);
@@ -67,7 +67,7 @@ TEST(CheckFiles, AFileThatIsNoFileOrTooLongIsOneProblemThatNamesIt)
 
 TEST(CheckFiles, TheOtherFilesOwnProblemsStandBesideIt)
 {
-    const fs::path dir = fs::temp_directory_path() / ("snake-check-other-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("pengorm-check-other-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::create_directory(dir / "tovkel01.dat");

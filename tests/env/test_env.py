@@ -91,7 +91,7 @@ class Case:
         self.screen = None
 
     def tempdir(self):
-        d = tempfile.mkdtemp(prefix="snake-env-")
+        d = tempfile.mkdtemp(prefix="pengorm-env-")
         os.chmod(d, 0o755)
         self.dirs.append(d)
         return d

@@ -1,6 +1,6 @@
 """Crafted data files for the built game: a 320x200 picture that is neutral
 everywhere but where a test sets cells, encoded by the build's own
-snake-picture, and a level of walls; and the boards the tests share."""
+pengorm-picture, and a level of walls; and the boards the tests share."""
 import os
 import subprocess
 
@@ -45,7 +45,7 @@ class Board:
 
 def picture_tool():
     return os.environ.get("PENGORM_PICTURE_TOOL") or os.path.join(os.path.dirname(__file__),
-                                                                "../../build/tools/snake-picture")
+                                                                "../../build/tools/pengorm-picture")
 
 
 def level(walls=()):

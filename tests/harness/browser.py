@@ -37,7 +37,7 @@ class Site:
     """A copy of the built site with the given data files, served on 127.0.0.1."""
 
     def __init__(self, files=None):
-        self.dir = tempfile.mkdtemp(prefix="snake-web-site-")
+        self.dir = tempfile.mkdtemp(prefix="pengorm-web-site-")
         for name in os.listdir(site_dir()):
             if not name.endswith(".dat") or files is None:
                 shutil.copy(os.path.join(site_dir(), name), self.dir)
@@ -90,7 +90,7 @@ class Browser:
 
     def _start(self, width, height):
         self.ws, self.proc = None, None
-        self.profile = tempfile.mkdtemp(prefix="snake-web-profile-")
+        self.profile = tempfile.mkdtemp(prefix="pengorm-web-profile-")
         args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
                 # a player's tab is in front: no background throttling of its timers

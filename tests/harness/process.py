@@ -69,7 +69,7 @@ def own_home(env, folder):
     env.pop("XDG_PICTURES_DIR", None)
 
 
-def snake_binary():
+def pengorm_binary():
     return os.environ.get("PENGORM_BIN") or os.path.join(os.path.dirname(__file__), "../../build/pengorm")
 
 
@@ -109,7 +109,7 @@ class Game:
     def __init__(self, files, display=None, audio_file=None, extra_env=None, log_frames=False, binary=None,
                  stdin=False, args=(), cwd=None, prepare=None, close=(), user=None, in_child=None,
                  new_session=False, output_dir=None):
-        self.dir = cwd or tempfile.mkdtemp(prefix="snake-real-")
+        self.dir = cwd or tempfile.mkdtemp(prefix="pengorm-real-")
         self.own_dir = cwd is None
         self.frame_log = os.path.join(self.dir, "frames.txt") if log_frames else None
         for name, data in (files or {}).items():
@@ -128,7 +128,7 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = audio_file
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
-        binary = os.path.abspath(binary or snake_binary())
+        binary = os.path.abspath(binary or pengorm_binary())
         account = pwd.getpwnam(user) if user else None
         suppressions = LSAN_SUPPRESSIONS
         if account:  # the build tree may lie where that user cannot go (CI clones as root)

@@ -69,7 +69,7 @@ def module_source(cases):
 
 class CaseTables(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="snake-tables-")
+        self.dir = tempfile.mkdtemp(prefix="pengorm-tables-")
         self.addCleanup(shutil.rmtree, self.dir)
 
     def write(self, name, source):

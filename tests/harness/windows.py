@@ -193,7 +193,7 @@ class Screen:
 def output_path(name):
     """Where a test leaves a picture for a person to look at: the build tree's
     folder for this test (PENGORM_TEST_OUTPUT), else a new temporary directory."""
-    folder = os.environ.get("PENGORM_TEST_OUTPUT") or tempfile.mkdtemp(prefix="snake-test-")
+    folder = os.environ.get("PENGORM_TEST_OUTPUT") or tempfile.mkdtemp(prefix="pengorm-test-")
     os.makedirs(folder, exist_ok=True)
     return os.path.join(folder, name)
 

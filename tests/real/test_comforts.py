@@ -130,7 +130,7 @@ class InAWindow(h.OnXvfb):
     def recorded(self, settings, mute=()):
         """coins_board(1) played with SDL's disk audio: the samples, and the game.
         mute: the frames at which Alt+M is pressed."""
-        recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
+        recording = tempfile.NamedTemporaryFile(prefix="pengorm-real-", suffix=".raw", delete=False).name
         self.addCleanup(os.unlink, recording)
         game, window = self.start(with_settings(coins_board(1), settings), audio_file=recording, log_frames=True)
         for n, frame in enumerate(mute):
@@ -251,7 +251,7 @@ def damaged_table(test):
         test.assertEqual(len(aside), 1, kept)
         with open(os.path.join(damaged, "pengorm", aside[0]), "rb") as f:
             test.assertEqual(f.read(), b"my own notes\n")
-        listed = subprocess.run([h.snake_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
+        listed = subprocess.run([h.pengorm_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
                                 capture_output=True, text=True, timeout=30)
         test.assertEqual(listed.returncode, 0, listed.stderr)
         test.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
@@ -320,7 +320,7 @@ class Comforts(InAWindow):
             self.assertEqual(game.stdout, SCORE + "%d\n" % coins)
             dirs[coins] = game.dir
         env = dict(os.environ, XDG_DATA_HOME=data)
-        listed = subprocess.run([h.snake_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
+        listed = subprocess.run([h.pengorm_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         lines = listed.stdout.splitlines()
         self.assertEqual(len(lines), 3, listed.stdout)
@@ -330,7 +330,7 @@ class Comforts(InAWindow):
             time.strptime(fields[2] + " " + fields[3], "%Y-%m-%d %H:%M:%S")
             replay = fields[4]
             self.assertEqual(os.path.dirname(replay), os.path.join(data, "pengorm"))
-            run = subprocess.run([h.snake_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
+            run = subprocess.run([h.pengorm_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
                                  text=True, timeout=60)
             self.assertEqual((run.returncode, run.stdout, run.stderr), (0, SCORE + "%d\n" % score, ""))
 

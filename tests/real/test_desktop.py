@@ -64,7 +64,7 @@ class Desktop(unittest.TestCase):
         environment's display, session, sound and XDG variables are only those
         given (None: not set), but that the best scores are kept in that
         directory, and the settings too unless the case gives a HOME of its own."""
-        d = tempfile.mkdtemp(prefix="snake-desktop-")
+        d = tempfile.mkdtemp(prefix="pengorm-desktop-")
         self.addCleanup(shutil.rmtree, d, True)
         for name, data in files.items():
             with open(os.path.join(d, name), "wb") as f:
@@ -79,7 +79,7 @@ class Desktop(unittest.TestCase):
             del e["XDG_CONFIG_HOME"]  # its .config is the case's to watch
         e.update(env)
         e = {k: v for k, v in e.items() if v is not None}
-        proc = subprocess.Popen([os.path.abspath(h.snake_binary())], cwd=d, env=e,
+        proc = subprocess.Popen([os.path.abspath(h.pengorm_binary())], cwd=d, env=e,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: (h.stop(proc), proc.communicate()))
         return proc
@@ -90,7 +90,7 @@ class Desktop(unittest.TestCase):
         return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace").splitlines()
 
     def test_the_window_has_the_desktop_icon_drawn_from_the_sprites(self):
-        icon = os.path.join(os.path.dirname(h.snake_binary()), "dist/icons/64x64/apps/%s.png" % ID)
+        icon = os.path.join(os.path.dirname(h.pengorm_binary()), "dist/icons/64x64/apps/%s.png" % ID)
         width, height, rows = read_png(icon)
         wanted = [width, height] + [a << 24 | r << 16 | g << 8 | b for row in rows for r, g, b, a in row]
         with h.Xvfb() as x:
@@ -126,7 +126,7 @@ class Desktop(unittest.TestCase):
         # A host with a sound card of its own would not show the first case.
         if os.path.exists("/dev/snd"):
             self.skipTest("this host has a sound card")
-        runtime = tempfile.mkdtemp(prefix="snake-runtime-")
+        runtime = tempfile.mkdtemp(prefix="pengorm-runtime-")
         self.addCleanup(shutil.rmtree, runtime, True)
         with h.Xvfb() as x:
             cases = [
@@ -151,7 +151,7 @@ class Desktop(unittest.TestCase):
     def test_no_file_is_left_under_home_without_a_runtime_directory(self):
         # The sound library's client keeps its runtime files under
         # XDG_RUNTIME_DIR; without one it would make them under HOME and TMPDIR.
-        home, tmp = tempfile.mkdtemp(prefix="snake-home-"), tempfile.mkdtemp(prefix="snake-tmp-")
+        home, tmp = tempfile.mkdtemp(prefix="pengorm-home-"), tempfile.mkdtemp(prefix="pengorm-tmp-")
         for d in (home, tmp):
             self.addCleanup(shutil.rmtree, d, True)
         os.makedirs(os.path.join(home, ".config"))

@@ -53,7 +53,7 @@ class Run(h.Game):
         h.own_home(env, self.dir)
         env.update(extra_env or {})
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(h.snake_binary())] + list(args), cwd=self.dir, env=env,
+        self.proc = subprocess.Popen([os.path.abspath(h.pengorm_binary())] + list(args), cwd=self.dir, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
@@ -88,7 +88,7 @@ class WithoutADisplay(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for args, status, out, err in cases:
             with self.subTest(args=args):
-                run = subprocess.run([os.path.abspath(h.snake_binary())] + args, env=env, capture_output=True,
+                run = subprocess.run([os.path.abspath(h.pengorm_binary())] + args, env=env, capture_output=True,
                                      text=True, timeout=10, cwd=tempfile.gettempdir())
                 self.assertEqual(run.returncode, status, run.stderr)
                 self.assertTrue(run.stdout.startswith(out) if out else run.stdout == "", run.stdout)

@@ -1,6 +1,6 @@
 """The built game for real: under an Xvfb of its own, with crafted data files in
 a temporary directory and SDL's disk audio driver as the sound card. Each case
-is a ctest entry of its own (tests/CMakeLists.txt, snake_python_cases)."""
+is a ctest entry of its own (tests/CMakeLists.txt, pengorm_python_cases)."""
 import os
 import signal
 import tempfile
@@ -90,7 +90,7 @@ class RealGame(h.OnXvfb):
         self.assertEqual(game.stdout, "")
 
     def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
-        recording = tempfile.NamedTemporaryFile(prefix="snake-real-", suffix=".raw", delete=False).name
+        recording = tempfile.NamedTemporaryFile(prefix="pengorm-real-", suffix=".raw", delete=False).name
         self.addCleanup(os.unlink, recording)
         game = self.start(h.sound_board(), audio_file=recording, log_frames=True)
         window = self.screen.find_window()

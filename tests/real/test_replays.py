@@ -36,7 +36,7 @@ def coin_board():
 
 
 def binary():
-    return os.path.abspath(h.snake_binary())
+    return os.path.abspath(h.pengorm_binary())
 
 
 class Folder:

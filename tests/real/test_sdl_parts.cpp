@@ -85,7 +85,7 @@ class DataLookup : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = std::filesystem::temp_directory_path() / ("snake-lookup-" + std::to_string(::getpid()));
+        root_ = std::filesystem::temp_directory_path() / ("pengorm-lookup-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         for (const char* d : {"a", "b", "c"})
             std::filesystem::create_directories(root_ / d);

@@ -1,7 +1,7 @@
-// snake-soak: random whole games on the headless PC, meant for the sanitized build.
+// pengorm-soak: random whole games on the headless PC, meant for the sanitized build.
 //
-//   snake-soak [GAMES] [--first SEED] [--jobs N] [--data DIR]   games of seeds FIRST.. (1..)
-//   snake-soak --seed SEED [--data DIR]                         that game alone, in detail
+//   pengorm-soak [GAMES] [--first SEED] [--jobs N] [--data DIR]   games of seeds FIRST.. (1..)
+//   pengorm-soak --seed SEED [--data DIR]                         that game alone, in detail
 //
 // Each game is made from its seed: the shipped data, a random board (full, holed
 // or no border, LF or CR LF, every colour class at cell centres) or a crowded one
@@ -287,7 +287,7 @@ void on_fatal(int sig)
         const std::uint64_t s = playing[j].load();
         if (s == 0)
             continue;
-        int n = std::snprintf(buf, sizeof buf, "soak: game seed %llu was running; replay: snake-soak --seed %llu\n",
+        int n = std::snprintf(buf, sizeof buf, "soak: game seed %llu was running; replay: pengorm-soak --seed %llu\n",
                               static_cast<unsigned long long>(s), static_cast<unsigned long long>(s));
         if (n > 0 && write(2, buf, static_cast<std::size_t>(n)) < 0)
             break;
@@ -307,7 +307,7 @@ struct Totals {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: snake-soak [GAMES] [--first SEED] [--jobs N] [--data DIR] | --seed SEED [--data DIR]\n");
+                 "usage: pengorm-soak [GAMES] [--first SEED] [--jobs N] [--data DIR] | --seed SEED [--data DIR]\n");
     return 2;
 }
 
@@ -407,6 +407,6 @@ int main(int argc, char** argv)
                 t.best.what.c_str());
     std::printf("failures: %zu\n", t.failures.size());
     for (const auto& f : t.failures)
-        std::printf("  %s; replay: snake-soak --seed %s\n", f.c_str(), f.substr(5, f.find(':') - 5).c_str());
+        std::printf("  %s; replay: pengorm-soak --seed %s\n", f.c_str(), f.substr(5, f.find(':') - 5).c_str());
     return t.failures.empty() ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// snake-shot DIR OUTPUT.ppm [--demo | --frame N]: the start-up board as the game
+// pengorm-shot DIR OUTPUT.ppm [--demo | --frame N]: the start-up board as the game
 // shows it (the picture through its loader and palette, the walls drawn over it).
 //   --demo     also draws a snake, two slimes and the coin's frames with the
 //              captured sprites, to judge how they read on the floor (a mock-up)
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     const bool demo = argc == 4 && option == "--demo";
     const bool frame = argc == 5 && option == "--frame";
     if (argc != 3 && !demo && !frame) {
-        std::fprintf(stderr, "usage: snake-shot DIR OUTPUT.ppm [--demo | --frame N]\n");
+        std::fprintf(stderr, "usage: pengorm-shot DIR OUTPUT.ppm [--demo | --frame N]\n");
         return 2;
     }
     try {
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
                         machine::dac_to_8bit(board.dac[i].b)};
         picture::write_ppm(argv[2], board.screen.data(), shown);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "snake-shot: %s\n", e.what());
+        std::fprintf(stderr, "pengorm-shot: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,6 +1,6 @@
-// snake-picture SOURCES OUTPUT [--ppm FILE]: makes the game's picture file from
+// pengorm-picture SOURCES OUTPUT [--ppm FILE]: makes the game's picture file from
 // palette.txt, sprites.txt, background.txt and the level in SOURCES.
-// snake-picture --encode: the picture file of 64,000 palette indices and a
+// pengorm-picture --encode: the picture file of 64,000 palette indices and a
 // 768-byte palette (8-bit r, g, b) read from stdin, to stdout (the tests' boards).
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,7 @@ int encode()
     std::vector<char> in{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     picture::Image image;
     if (in.size() != image.pixels.size() + 3 * image.palette.size()) {
-        std::fprintf(stderr, "snake-picture: --encode takes 64,768 bytes on stdin, not %zu\n", in.size());
+        std::fprintf(stderr, "pengorm-picture: --encode takes 64,768 bytes on stdin, not %zu\n", in.size());
         return 1;
     }
     std::copy_n(in.begin(), image.pixels.size(), image.pixels.begin());
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string(argv[1]) == "--encode")
         return encode();
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--ppm")) {
-        std::fprintf(stderr, "usage: snake-picture SOURCES OUTPUT [--ppm FILE] | --encode\n");
+        std::fprintf(stderr, "usage: pengorm-picture SOURCES OUTPUT [--ppm FILE] | --encode\n");
         return 2;
     }
     try {
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         if (argc == 5)
             picture::write_ppm(argv[4], image.pixels.data(), image.palette);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "snake-picture: %s\n", e.what());
+        std::fprintf(stderr, "pengorm-picture: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-// snake-icon-header SOURCES OUTPUT SIZE: the window's icon, drawn from palette.txt
+// pengorm-icon-header SOURCES OUTPUT SIZE: the window's icon, drawn from palette.txt
 // and sprites.txt in SOURCES as the desktop icons are, written to OUTPUT as a C++
 // header of SIZE x SIZE RGBA bytes that the desktop PC builds in.
 #include <cstdio>
@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: snake-icon-header SOURCES OUTPUT SIZE\n");
+        std::fprintf(stderr, "usage: pengorm-icon-header SOURCES OUTPUT SIZE\n");
         return 2;
     }
     try {
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         auto sprites = picture::parse_art(picture::read_text(sources / "sprites.txt"), "sprites.txt");
         const auto rgba = picture::draw_icon(palette, sprites, size);
         std::ostringstream text;
-        text << "// Made by snake-icon-header from data/palette.txt and data/sprites.txt.\n"
+        text << "// Made by pengorm-icon-header from data/palette.txt and data/sprites.txt.\n"
                 "#pragma once\n\n#include <cstdint>\n\n"
                 "inline constexpr int window_icon_size = "
              << size << ";\ninline constexpr std::uint8_t window_icon_rgba[] = {";
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         if (!out.flush())
             throw picture::SourceError(output.string() + ": cannot be written");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "snake-icon-header: %s\n", e.what());
+        std::fprintf(stderr, "pengorm-icon-header: %s\n", e.what());
         return 1;
     }
     return 0;

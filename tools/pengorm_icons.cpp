@@ -1,4 +1,4 @@
-// snake-icons SOURCES OUTPUT NAME [SIZE...]: draws the icons from palette.txt and
+// pengorm-icons SOURCES OUTPUT NAME [SIZE...]: draws the icons from palette.txt and
 // sprites.txt in SOURCES as OUTPUT/SIZExSIZE/apps/NAME.png, hicolor's layout; by
 // default at the desktop's sizes, or at those given (the page's favicon and app icons).
 #include <cstdio>
@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: snake-icons SOURCES OUTPUT NAME [SIZE...]\n");
+        std::fprintf(stderr, "usage: pengorm-icons SOURCES OUTPUT NAME [SIZE...]\n");
         return 2;
     }
     try {
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
                 throw picture::SourceError(file.string() + ": cannot be written");
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "snake-icons: %s\n", e.what());
+        std::fprintf(stderr, "pengorm-icons: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-// snake-check [DIR]: checks the picture and the level the game would read from
+// pengorm-check [DIR]: checks the picture and the level the game would read from
 // DIR (the current directory by default). Exit status 0 when all is well, 1 when not.
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 int main(int argc, char** argv)
 {
     if (argc > 2) {
-        std::fprintf(stderr, "usage: snake-check [DIR]\n");
+        std::fprintf(stderr, "usage: pengorm-check [DIR]\n");
         return 2;
     }
     const std::filesystem::path dir = argc == 2 ? argv[1] : ".";
