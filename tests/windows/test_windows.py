@@ -40,13 +40,16 @@ def lines(text):
 
 
 def turn_up_board():
-    """A row of coins just above the head's row, death above that and far ahead:
-    a turn up at any of the first 18 frames scores 1, no turn 0."""
+    """A row of coins just above the head's row, death above that, below it and far
+    ahead: a turn up at any of the first 18 frames scores 1, a turn down or none 0.
+    Death below keeps a down turn off the random money: the head leaves the board,
+    and the screen's memory wraps it round into the free area."""
     b = h.Board()
     x, y = h.START
     for i in range(0, 19):
         b.cell(x + 8 * i, y - 8, h.MONEY)
         b.cell(x + 8 * i, y - 16, h.DEADLY)
+        b.cell(x + 8 * i, y + 8, h.DEADLY)
     b.cell(x + 8 * 19, y, h.DEADLY)
     return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
 
@@ -110,7 +113,7 @@ class Run:
 
 def linux_verify(folder, name):
     env = h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"})
-    return subprocess.run([os.path.abspath(h.snake_binary()), "--verify", name], cwd=folder, capture_output=True,
+    return subprocess.run([os.path.abspath(h.pengorm_binary()), "--verify", name], cwd=folder, capture_output=True,
                           text=True, timeout=60, env=env)
 
 
@@ -156,7 +159,7 @@ class MissingData(unittest.TestCase):
 
 
 def linux_version():
-    return subprocess.run([h.snake_binary(), "--version"], capture_output=True, text=True, check=True).stdout
+    return subprocess.run([h.pengorm_binary(), "--version"], capture_output=True, text=True, check=True).stdout
 
 
 class OnWine(h.EachOnXvfb):
@@ -175,7 +178,7 @@ class OnWine(h.EachOnXvfb):
     def start_linux(self, folder, *args):
         env = h.with_leak_detection({k: v for k, v in os.environ.items() if k not in ("DISPLAY",)})
         env.update(DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
-        run = Run([os.path.abspath(h.snake_binary())] + list(args), folder, env)
+        run = Run([os.path.abspath(h.pengorm_binary())] + list(args), folder, env)
         self.addCleanup(run.kill)
         return run
 
