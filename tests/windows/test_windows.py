@@ -3,7 +3,9 @@ played on crafted boards by keys, ended by Esc, a window close, Ctrl+C in the wi
 and the console's (SIGINT, which Wine hands on as one); its title names the turn keys; replays
 recorded by the Linux build verify under Wine to the same score line and the other
 way round; a missing data file is its one line. PENGORM_WINDOWS_BUILD holds the zip
-and the Wine prefix (tests/windows/prepare, the windows_zip fixture)."""
+and the Wine prefix (tests/windows/prepare, the windows_zip fixture), which each entry
+takes a copy of, so entries run side by side."""
+import atexit
 import glob
 import os
 import shutil
@@ -25,9 +27,52 @@ def windows_build():
     return os.environ["PENGORM_WINDOWS_BUILD"]
 
 
+# Wine's own programs and libraries in a prefix, which it never writes to once made
+WINE_BINARIES = (".dll", ".exe", ".sys", ".drv", ".ocx", ".acm", ".cpl", ".tlb", ".ax", ".ds", ".nls", ".msstyles")
+_prefix = []
+
+
+def wine_prefix():
+    """This process's own Wine prefix, made from the prepared one on first use: its
+    binaries linked, every other file copied. A prefix has one wineserver, whose windows
+    go to the display it started on, so an entry with a prefix of its own runs beside
+    the others. Wine rewrites a file with more than one link in place: the registry and
+    the other files it writes are copies."""
+    if not _prefix:
+        made = os.path.join(windows_build(), "wine")
+        scratch = os.path.join(windows_build(), "prefixes")
+        os.makedirs(scratch, exist_ok=True)
+        own = tempfile.mkdtemp(prefix="wine-", dir=scratch)
+        for top, dirs, files in os.walk(made):
+            there = os.path.join(own, os.path.relpath(top, made))
+            for d in dirs:
+                src = os.path.join(top, d)
+                if os.path.islink(src):
+                    os.symlink(os.readlink(src), os.path.join(there, d))
+                else:
+                    os.mkdir(os.path.join(there, d))
+            for f in files:
+                src, dst = os.path.join(top, f), os.path.join(there, f)
+                if os.path.islink(src):
+                    os.symlink(os.readlink(src), dst)
+                elif f.lower().endswith(WINE_BINARIES):
+                    os.link(src, dst)
+                else:
+                    shutil.copy2(src, dst)
+        _prefix.append(own)
+        atexit.register(_remove_prefix, own)
+    return _prefix[0]
+
+
+def _remove_prefix(own):
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=own), capture_output=True, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=own), capture_output=True, timeout=60)
+    shutil.rmtree(own, ignore_errors=True)
+
+
 def wine_env(display=None):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
-    env.update(WINEPREFIX=os.path.join(windows_build(), "wine"), WINEDEBUG="-all", SDL_AUDIODRIVER="dummy",
+    env.update(WINEPREFIX=wine_prefix(), WINEDEBUG="-all", SDL_AUDIODRIVER="dummy",
                WINEDLLOVERRIDES="mscoree,mshtml=")
     if display:
         env["DISPLAY"] = display
