@@ -9,7 +9,7 @@ texture and the sound at their minimum) alternate with the game's, and the
 game's CPU and peak memory are printed as ratios to it.
 
     bench/realtime/run_realtime.py [--seconds 20] [--rounds 3] [--keys 200]
-                                   [--snake build/pengorm] [--bare build/bench/bare-sdl]
+                                   [--game build/pengorm] [--bare build/bench/bare-sdl]
 """
 import argparse
 import os
@@ -192,10 +192,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="how long to measure the play")
     parser.add_argument("--keys", type=int, default=200, help="how many turn keys to time")
     parser.add_argument("--rounds", type=int, default=3, help="stretches of the bare program and the game, alternated")
-    parser.add_argument("--snake", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
+    parser.add_argument("--game", default=os.path.join(HERE, "../../build/pengorm"), help="the built game")
     parser.add_argument("--bare", default=os.path.join(HERE, "../../build/bench/bare-sdl"), help="the bare program")
     args = parser.parse_args()
-    os.environ["PENGORM_BIN"] = args.snake
+    os.environ["PENGORM_BIN"] = args.game
 
     work = tempfile.mkdtemp(prefix="pengorm-bench-")
     frame_log = os.path.join(work, "frames.txt")
@@ -251,7 +251,7 @@ def main():
         sys.exit("the game did not play as scripted (status %s, %d frames)" % (status, len(periods)))
 
     wall = wall1 - wall0
-    print("snake real-time benchmark: %.0f s of play under Xvfb, renderer %s, SDL disk audio"
+    print("pengorm real-time benchmark: %.0f s of play under Xvfb, renderer %s, SDL disk audio"
           % (wall, notes.get("renderer", "?")))
     print("  beside the bare program (the window, a 320x200 texture 14 times a second, 48 kHz sound):"
           " medians of %d alternated stretches" % args.rounds)
