@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
              {Fault::level_line, Fault::border},
              "level: 24 lines, the game reads 25"},
         Case{"walls_after_line_25",
-             [](Data& d) { d.rows.push_back(std::string(40, '1')); },
+             // emplaced: a moved temporary trips GCC 12's -Warray-bounds over the precompiled header
+             [](Data& d) { d.rows.emplace_back(40, '1'); },
              {Fault::level_line},
              "walls after line 25"},
         Case{"header_of_640x480",
