@@ -43,25 +43,17 @@ def wine_prefix():
         scratch = os.path.join(windows_build(), "prefixes")
         os.makedirs(scratch, exist_ok=True)
         own = tempfile.mkdtemp(prefix="wine-", dir=scratch)
-        for top, dirs, files in os.walk(made):
-            there = os.path.join(own, os.path.relpath(top, made))
-            for d in dirs:
-                src = os.path.join(top, d)
-                if os.path.islink(src):
-                    os.symlink(os.readlink(src), os.path.join(there, d))
-                else:
-                    os.mkdir(os.path.join(there, d))
-            for f in files:
-                src, dst = os.path.join(top, f), os.path.join(there, f)
-                if os.path.islink(src):
-                    os.symlink(os.readlink(src), dst)
-                elif f.lower().endswith(WINE_BINARIES):
-                    os.link(src, dst)
-                else:
-                    shutil.copy2(src, dst)
+        shutil.copytree(made, own, symlinks=True, dirs_exist_ok=True, copy_function=_link_or_copy)
         _prefix.append(own)
         atexit.register(_remove_prefix, own)
     return _prefix[0]
+
+
+def _link_or_copy(src, dst):
+    if src.lower().endswith(WINE_BINARIES):
+        os.link(src, dst)
+    else:
+        shutil.copy2(src, dst)
 
 
 def _remove_prefix(own):
