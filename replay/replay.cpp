@@ -1,4 +1,4 @@
-// The replay format (docs/replay.md), its recorder and its player.
+// The replay format (docs/replays.md), its recorder and its player.
 #include "replay/replay.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Replays: a game's inputs (the seed, and each keyboard answer by the frame it
 // came in), the data files it was played on and how it ended; the recorder that
 // is told what passed, the player the answers come from, and the file format
-// (docs/replay.md) they are kept in. The same code on every PC.
+// (docs/replays.md) they are kept in. The same code on every PC.
 #pragma once
 
 #include <array>

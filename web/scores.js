@@ -8,7 +8,7 @@
 
 const bestKept = 10;
 
-// A replay's score line's number (the header as docs/replay.md lays it out), or null.
+// A replay's score line's number (the header as docs/replays.md lays it out), or null.
 function replayScore(bytes) {
   const magic = 'PGREPLAY';
   for (let i = 0; i < magic.length; ++i) {

@@ -1,7 +1,7 @@
 """The built game in the environments a launcher, a user or a broken disk may
 give it, one case a ctest entry (env_<case>).
 
-Each case states how the game must end (as docs/desktop.md says) and within how
+Each case states how the game must end (as docs/playing.md says) and within how
 long; the game runs in a session of its own, and nothing of that session may be
 left running afterwards. A sanitized game runs with LeakSanitizer on, with
 tests/lsan.supp for what the system libraries keep until exit."""

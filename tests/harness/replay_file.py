@@ -1,4 +1,4 @@
-"""The replay format written from its description (docs/replay.md) alone, for
+"""The replay format written from its description (docs/replays.md) alone, for
 the tests to make replays of games they know and to read the game's own."""
 import hashlib
 
