@@ -165,10 +165,10 @@ def peak_memory_kib(pid):
 
 def bare_stretch(display, bare, seconds, work):
     """The bare program's CPU (% of one core) over seconds of its running, and its peak memory (KiB)."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+    env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
     env.update({"DISPLAY": display, "SDL_AUDIODRIVER": "disk",
                 "SDL_DISKAUDIOFILE": os.path.join(work, "bare.raw")})
-    proc = subprocess.Popen([bare], env=env, cwd=work, stderr=subprocess.DEVNULL)  # SDL's disk driver says where it writes
+    proc = h.popen([bare], env=env, cwd=work, stderr=subprocess.DEVNULL)  # SDL's disk driver says where it writes
     try:
         h.Screen(display).find_window(title="Bare")
         time.sleep(2.0)  # as long as the game is given to settle

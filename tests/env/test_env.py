@@ -450,8 +450,8 @@ def threads_of(proc, name):
     if proc.poll() is not None or not shutil.which("gdb"):
         return ""
     try:
-        dump = subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt"],
-                              capture_output=True, text=True, timeout=120).stdout
+        dump = h.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt"],
+                     capture_output=True, text=True, timeout=120).stdout
     except subprocess.TimeoutExpired:
         return "; gdb did not attach within 120 s"
     path = h.output_path("threads-%s.txt" % name.replace(" ", "-"))
@@ -507,7 +507,7 @@ def ended_200_times_under_load(c):
     with its own status, never another: a shutdown that races the window's
     destruction ends with Xlib's status 1 now and then."""
     os.sched_setaffinity(0, sorted(os.sched_getaffinity(0))[:2])  # as a two-core machine; the children too
-    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(2)]
+    spinners = [h.popen([sys.executable, "-c", "while True: pass"]) for _ in range(2)]
     ways = [
         ("close", lambda run, screen, w: screen.close_window(w), 0),
         ("esc", None, 0),

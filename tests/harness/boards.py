@@ -2,7 +2,8 @@
 everywhere but where a test sets cells, encoded by the build's own
 pengorm-picture, and a level of walls; and the boards the tests share."""
 import os
-import subprocess
+
+from harness.process import run
 
 
 NEUTRAL = 30   # passed by the head, but blocks every placement
@@ -40,7 +41,7 @@ class Board:
     def pcx(self):
         """The picture file, from the build's one PCX encoder."""
         raw = bytes(self.pixels) + bytes(c for rgb in self.palette for c in rgb)
-        return subprocess.run([picture_tool(), "--encode"], input=raw, capture_output=True, check=True).stdout
+        return run([picture_tool(), "--encode"], input=raw, capture_output=True, check=True).stdout
 
 
 def picture_tool():

@@ -17,7 +17,7 @@ import urllib.request
 import PIL.Image
 import websocket
 
-from harness import stop
+from harness import popen, stop
 
 CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
 HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../web/page_hooks.js")  # window.snake
@@ -100,7 +100,7 @@ class Browser:
                 "--window-size=%d,%d" % (width, height), "about:blank"]
         if os.getuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # its own HOME: certificates, caches
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         end = time.monotonic() + 60
         while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):

@@ -1,6 +1,7 @@
 """The built game as a process: started in a directory of its own with the
 given files and environment (LeakSanitizer on in a sanitized build), its
 frame log read, its end waited for by the end itself, and stopped."""
+import atexit
 import os
 import pwd
 import select
@@ -62,11 +63,76 @@ def with_leak_detection(env, suppressions=LSAN_SUPPRESSIONS):
     return env
 
 
+# The base directories the game, SDL, Mesa, fontconfig and Wine look up: where
+# each lies under HOME when unset, and in a test's own folder.
+BASE_DIRS = (("XDG_CONFIG_HOME", ".config", "config"), ("XDG_DATA_HOME", ".local/share", "data"),
+             ("XDG_STATE_HOME", ".local/state", "state"), ("XDG_CACHE_HOME", ".cache", "cache"))
+
+
+def _callers_dirs():
+    """The caller's HOME and the directories in it a program keeps things in: its
+    base directories (as set, or their places under HOME) and its pictures."""
+    homes = {h for h in (os.environ.get("HOME"), pwd.getpwuid(os.getuid()).pw_dir) if h and h.startswith("/")}
+    dirs = set()
+    for home in homes:
+        dirs.update(os.path.join(home, sub) for _, sub, _ in BASE_DIRS)
+        dirs.add(os.path.join(home, "Pictures"))
+    dirs.update(os.environ[var] for var, _, _ in BASE_DIRS if os.environ.get(var, "").startswith("/"))
+    return {os.path.realpath(h) for h in homes}, {os.path.realpath(d) for d in dirs}
+
+
+CALLERS_HOMES, CALLERS_DIRS = _callers_dirs()
+
+
 def own_home(env, folder):
-    """The player's settings and best scores in `folder`, never the tester's own."""
-    env.setdefault("XDG_CONFIG_HOME", os.path.join(folder, "config"))
-    env.setdefault("XDG_DATA_HOME", os.path.join(folder, "data"))
-    env.pop("XDG_PICTURES_DIR", None)
+    """env with HOME and every base directory in folder (HOME in folder/home, the
+    others beside it: config, data, state, cache): the player's settings, best
+    scores and pictures, and what the libraries under the game keep, never the
+    caller's own. Each is made by what writes there, as whichever user it runs
+    as. A test that wants one elsewhere sets it afterwards."""
+    env["HOME"] = os.path.join(folder, "home")
+    for var, _, sub in BASE_DIRS:
+        env[var] = os.path.join(folder, sub)
+    return env
+
+
+_scratch_home = []
+
+
+def isolated_env(base=None, folder=None):
+    """base (default: this process's environment) with a HOME of its own (see
+    own_home) in folder, or in one temporary folder this process shares, removed
+    at exit."""
+    if folder is None:
+        if not _scratch_home:
+            _scratch_home.append(tempfile.mkdtemp(prefix="pengorm-home-"))
+            atexit.register(shutil.rmtree, _scratch_home[0], True)
+        folder = _scratch_home[0]
+    return own_home(dict(os.environ if base is None else base), folder)
+
+
+def refuse_callers_home(env):
+    """env, or Failed if its HOME or a base directory is the caller's own (or lies in
+    one the caller keeps things in): whatever a test starts writes only its own."""
+    for var in ["HOME"] + [var for var, _, _ in BASE_DIRS]:
+        value = env.get(var)
+        if value is None:
+            continue
+        path = os.path.realpath(value)
+        if path in CALLERS_HOMES or any(path == d or path.startswith(d + "/") for d in CALLERS_DIRS):
+            raise Failed("%s=%s is the caller's own: a test starts its programs with isolated_env" % (var, value))
+    return env
+
+
+def run(argv, env=None, **kw):
+    """subprocess.run of a program a test starts, with env (default: isolated_env())
+    refused if it leaves the caller's files in reach."""
+    return subprocess.run(argv, env=refuse_callers_home(isolated_env() if env is None else env), **kw)
+
+
+def popen(argv, env=None, **kw):
+    """subprocess.Popen, as run."""
+    return subprocess.Popen(argv, env=refuse_callers_home(isolated_env() if env is None else env), **kw)
 
 
 def pengorm_binary():
@@ -139,7 +205,7 @@ class Game:
         if self.frame_log:
             env["PENGORM_FRAME_LOG"] = self.frame_log
         env.update(extra_env or {})
-        env = {k: v for k, v in env.items() if v is not None}
+        env = refuse_callers_home({k: v for k, v in env.items() if v is not None})
 
         def child():
             if account:
@@ -157,7 +223,7 @@ class Game:
         err = open(self.stderr_path, "wb") if output_dir else subprocess.PIPE
         self.started = time.monotonic()
         try:
-            self.proc = subprocess.Popen([binary] + list(args), cwd=self.dir, env=env,
+            self.proc = popen([binary] + list(args), cwd=self.dir, env=env,
                                          stdin=subprocess.PIPE if stdin else subprocess.DEVNULL if output_dir else None,
                                          stdout=out, stderr=err, start_new_session=new_session,
                                          preexec_fn=child if account or close or in_child else None)

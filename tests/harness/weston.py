@@ -15,7 +15,7 @@ class Weston:
         self.runtime = tempfile.mkdtemp(prefix="pengorm-weston-")  # mode 0700, as Wayland wants it
         self.socket = "wayland-test"
         self.xvfb = h.Xvfb(1280, 1024) if backend == "x11" else None
-        env = dict(os.environ)
+        env = h.isolated_env()
         env["XDG_RUNTIME_DIR"] = self.runtime
         env.pop("WAYLAND_DISPLAY", None)
         command = ["weston", "--socket=" + self.socket, "--idle-time=0", "--use-pixman",
@@ -28,7 +28,7 @@ class Weston:
         else:
             env.pop("DISPLAY", None)
             command += ["--backend=headless-backend.so"]
-        self.proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = h.popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_socket()
 
     def _wait_for_socket(self, timeout=15.0):

@@ -10,7 +10,7 @@ import Xlib.error
 from Xlib import X, XK, display as xdisplay, protocol
 from Xlib.ext import xtest
 
-from harness.process import Failed, stop
+from harness.process import Failed, isolated_env, popen, stop
 
 
 def viewable_windows(d, titled, pid=None):
@@ -56,7 +56,7 @@ class Screen:
         and wait(). It names itself on the root before it takes map requests, and one
         made in between is lost for good (the window is never shown, and SDL waits for
         it for ever), so a probe window is mapped until openbox frames one."""
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
+        manager = popen(["openbox", "--sm-disable"], env=dict(isolated_env(), DISPLAY=self.name),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         root = self.d.screen().root
         end = time.monotonic() + timeout
@@ -185,9 +185,7 @@ class Screen:
         return time.monotonic()
 
     def _env(self):
-        env = dict(os.environ)
-        env["DISPLAY"] = self.name
-        return env
+        return dict(isolated_env(), DISPLAY=self.name)
 
 
 def output_path(name):

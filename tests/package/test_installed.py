@@ -55,7 +55,7 @@ class Installed(unittest.TestCase):
             h.with_leak_detection(env)
             err = os.path.join(os.path.dirname(prefix), "stderr")  # gio's, then the game's: it is handed on
             with open(err, "wb") as f:
-                launched = subprocess.run(["gio", "launch", entry], env=env, cwd=home, stdout=subprocess.DEVNULL,
+                launched = h.run(["gio", "launch", entry], env=env, cwd=home, stdout=subprocess.DEVNULL,
                                           stderr=f, timeout=HANG)
             self.assertEqual(launched.returncode, 0)
             screen = h.Screen(x.name)

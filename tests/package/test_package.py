@@ -22,7 +22,7 @@ SCORE = b"Your Score: "
 
 
 def run(*command, **kw):
-    return subprocess.run(list(command), capture_output=True, text=True, **kw)
+    return h.run(list(command), capture_output=True, text=True, **kw)
 
 
 class Package(unittest.TestCase):
@@ -93,7 +93,7 @@ class Package(unittest.TestCase):
                          out.stdout)
 
     def test_the_manual_renders_with_no_warning(self):
-        env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+        env = dict(h.isolated_env(), MANWIDTH="80", LC_ALL="C.UTF-8")
         out = run("man", "--warnings", "-l", self.path("usr/share/man/man6/pengorm.6.gz"), env=env)
         self.assertEqual((out.returncode, out.stderr), (0, ""))
         for section in ("SYNOPSIS", "KEYS", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"):
@@ -132,10 +132,10 @@ class Package(unittest.TestCase):
             self.addCleanup(shutil.rmtree, d, True)
         with h.Xvfb() as x:
             env = {k: v for k, v in os.environ.items() if not k.startswith(("SDL_", "XDG_"))}
+            h.own_home(env, kept)  # the best scores elsewhere: HOME is watched for what else is written
             env.update(DISPLAY=x.name, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio, HOME=home)
             h.with_leak_detection(env)
-            h.own_home(env, kept)  # the best scores elsewhere: HOME is watched for what else is written
-            proc = subprocess.Popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            proc = h.popen([game], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
                 out = b""
                 deadline = time.monotonic() + 60  # the snake meets a wall of the shipped level in about 5 s

@@ -3,7 +3,6 @@ volume from the settings file, Pause, Alt+M, Print, and the best scores."""
 import os
 import shutil
 import struct
-import subprocess
 import tempfile
 import time
 import unittest
@@ -251,8 +250,8 @@ def damaged_table(test):
         test.assertEqual(len(aside), 1, kept)
         with open(os.path.join(damaged, "pengorm", aside[0]), "rb") as f:
             test.assertEqual(f.read(), b"my own notes\n")
-        listed = subprocess.run([h.pengorm_binary(), "--scores"], env=dict(os.environ, XDG_DATA_HOME=damaged),
-                                capture_output=True, text=True, timeout=30)
+        listed = h.run([h.pengorm_binary(), "--scores"], env=dict(h.isolated_env(), XDG_DATA_HOME=damaged),
+                       capture_output=True, text=True, timeout=30)
         test.assertEqual(listed.returncode, 0, listed.stderr)
         test.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
 
@@ -319,8 +318,8 @@ class Comforts(InAWindow):
             self.assertEqual(self.finish(game, window), 0, game.stderr)
             self.assertEqual(game.stdout, SCORE + "%d\n" % coins)
             dirs[coins] = game.dir
-        env = dict(os.environ, XDG_DATA_HOME=data)
-        listed = subprocess.run([h.pengorm_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
+        env = dict(h.isolated_env(), XDG_DATA_HOME=data)
+        listed = h.run([h.pengorm_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         lines = listed.stdout.splitlines()
         self.assertEqual(len(lines), 3, listed.stdout)
@@ -330,8 +329,8 @@ class Comforts(InAWindow):
             time.strptime(fields[2] + " " + fields[3], "%Y-%m-%d %H:%M:%S")
             replay = fields[4]
             self.assertEqual(os.path.dirname(replay), os.path.join(data, "pengorm"))
-            run = subprocess.run([h.pengorm_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
-                                 text=True, timeout=60)
+            run = h.run([h.pengorm_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
+                        text=True, timeout=60)
             self.assertEqual((run.returncode, run.stdout, run.stderr), (0, SCORE + "%d\n" % score, ""))
 
 

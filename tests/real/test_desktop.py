@@ -75,12 +75,13 @@ class Desktop(unittest.TestCase):
         e["SDL_AUDIODRIVER"] = "dummy"
         h.with_leak_detection(e)
         h.own_home(e, d)
-        if "HOME" in env:
-            del e["XDG_CONFIG_HOME"]  # its .config is the case's to watch
+        if "HOME" in env:  # its .config, .cache and .local/state are the case's to watch
+            for var in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+                del e[var]
         e.update(env)
         e = {k: v for k, v in e.items() if v is not None}
-        proc = subprocess.Popen([os.path.abspath(h.pengorm_binary())], cwd=d, env=e,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc = h.popen([os.path.abspath(h.pengorm_binary())], cwd=d, env=e,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: (h.stop(proc), proc.communicate()))
         return proc
 
@@ -113,7 +114,7 @@ class Desktop(unittest.TestCase):
                 ("fr", title("A (at Q)", "the key right of P")),
             ]:
                 with self.subTest(layout=layout):
-                    subprocess.run(["setxkbmap", "-display", x.name, layout], check=True)
+                    h.run(["setxkbmap", "-display", x.name, layout], check=True)
                     screen = h.Screen(x.name)
                     proc = self.start(h.long_board(), x.name)
                     w = screen.find_window()
@@ -179,7 +180,7 @@ class Desktop(unittest.TestCase):
             self.addCleanup(game.close)
             w = screen.find_window()
             game.wait_for_frames(3)  # in play
-            subprocess.run(["xdotool", "windowclose", str(w.id)], env=dict(os.environ, DISPLAY=x.name), check=True)
+            h.run(["xdotool", "windowclose", str(w.id)], env=dict(h.isolated_env(), DISPLAY=x.name), check=True)
             status = game.wait(HANG)
         self.assertEqual(status, 0, game.stderr)
         self.assertEqual(game.stdout, "")  # at once, as a close: no score line

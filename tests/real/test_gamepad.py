@@ -5,7 +5,6 @@ its standard input says); the minimised window is the real pengorm's."""
 import os
 import select
 import shutil
-import subprocess
 import time
 import unittest
 
@@ -98,13 +97,13 @@ class Minimised(unittest.TestCase):
         self.x = h.Xvfb(1920, 1440)  # room for openbox to place the second window wholly on the screen
         self.addCleanup(self.x.close)
         self.screen = h.Screen(self.x.name)
-        self.env = dict(os.environ, DISPLAY=self.x.name)
+        self.env = dict(h.isolated_env(), DISPLAY=self.x.name)
         manager = self.screen.window_manager()
         self.addCleanup(lambda: (manager.terminate(), manager.wait()))
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True, text=True,
-                              timeout=30).stdout.split()
+        return h.run(["xdotool", *args], env=self.env, check=True, capture_output=True, text=True,
+                     timeout=30).stdout.split()
 
     def whole_game(self, minimise_at=None):
         """coin_ahead_board to its score screen: (the score line, frames in all,

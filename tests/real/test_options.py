@@ -53,8 +53,8 @@ class Run(h.Game):
         h.own_home(env, self.dir)
         env.update(extra_env or {})
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(h.pengorm_binary())] + list(args), cwd=self.dir, env=env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = h.popen([os.path.abspath(h.pengorm_binary())] + list(args), cwd=self.dir, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
 def first_lit_colours(window, timeout=2.0):
@@ -85,11 +85,11 @@ class WithoutADisplay(unittest.TestCase):
             (["--speed=9"], 2, "", "pengorm: unknown option '--speed=9'; 'pengorm --help' lists the options\n"),
             (["tovkel01.dat"], 2, "", "pengorm: unexpected argument 'tovkel01.dat'; 'pengorm --help' lists the options\n"),
         ]
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for args, status, out, err in cases:
             with self.subTest(args=args):
-                run = subprocess.run([os.path.abspath(h.pengorm_binary())] + args, env=env, capture_output=True,
-                                     text=True, timeout=10, cwd=tempfile.gettempdir())
+                run = h.run([os.path.abspath(h.pengorm_binary())] + args, env=env, capture_output=True,
+                            text=True, timeout=10, cwd=tempfile.gettempdir())
                 self.assertEqual(run.returncode, status, run.stderr)
                 self.assertTrue(run.stdout.startswith(out) if out else run.stdout == "", run.stdout)
                 self.assertEqual(run.stderr, err)

@@ -64,8 +64,8 @@ class Folder:
 
 
 def verify(folder, name):
-    return subprocess.run([binary(), "--verify", name], cwd=folder.dir, capture_output=True, text=True, timeout=60,
-                          env=h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"}))
+    return h.run([binary(), "--verify", name], cwd=folder.dir, capture_output=True, text=True, timeout=60,
+                 env=h.with_leak_detection({k: v for k, v in h.isolated_env().items() if k != "DISPLAY"}))
 
 
 class Verify(unittest.TestCase):
@@ -179,11 +179,11 @@ class RecordRefused(unittest.TestCase):
             ("no such directory", "nowhere/x.pgr", "cannot write beside nowhere/x.pgr: No such file or directory"),
             ("a directory", ".", ". is a directory"),
         ]
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         for name, target, says in cases:
             with self.subTest(name):
-                run = subprocess.run([binary(), "--record", target], cwd=folder.dir, capture_output=True, text=True,
-                                     timeout=30, env=h.with_leak_detection(env))
+                run = h.run([binary(), "--record", target], cwd=folder.dir, capture_output=True, text=True,
+                            timeout=30, env=h.with_leak_detection(env))
                 self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
                 self.assertTrue(run.stderr.startswith("pengorm: " + says), run.stderr)
                 self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
@@ -203,8 +203,8 @@ class Run(h.Game):
         h.with_leak_detection(env)
         h.own_home(env, self.dir)
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([binary()] + list(args), cwd=self.dir, env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+        self.proc = h.popen([binary()] + list(args), cwd=self.dir, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
 
     def close(self):
         self.kill()

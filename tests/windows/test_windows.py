@@ -63,7 +63,7 @@ def _remove_prefix(own):
 
 
 def wine_env(display=None):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+    env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
     env.update(WINEPREFIX=wine_prefix(), WINEDEBUG="-all", SDL_AUDIODRIVER="dummy",
                WINEDLLOVERRIDES="mscoree,mshtml=")
     if display:
@@ -135,7 +135,7 @@ class Run:
         if os.path.exists(self.frame_log):
             os.remove(self.frame_log)
         env = dict(env, PENGORM_FRAME_LOG=self.frame_log)
-        self.proc = subprocess.Popen(argv, cwd=folder.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = h.popen(argv, cwd=folder.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     frames = h.Game.frames
     wait_for_frames = h.Game.wait_for_frames
@@ -149,14 +149,14 @@ class Run:
 
 
 def linux_verify(folder, name):
-    env = h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"})
-    return subprocess.run([os.path.abspath(h.pengorm_binary()), "--verify", name], cwd=folder, capture_output=True,
-                          text=True, timeout=60, env=env)
+    env = h.with_leak_detection({k: v for k, v in h.isolated_env().items() if k != "DISPLAY"})
+    return h.run([os.path.abspath(h.pengorm_binary()), "--verify", name], cwd=folder, capture_output=True,
+                 text=True, timeout=60, env=env)
 
 
 def wine_run(zip_, cwd, *args):
-    return subprocess.run(["wine", zip_.exe] + list(args), cwd=cwd, capture_output=True, text=True, timeout=120,
-                          env=wine_env())
+    return h.run(["wine", zip_.exe] + list(args), cwd=cwd, capture_output=True, text=True, timeout=120,
+                 env=wine_env())
 
 
 class TheZip(unittest.TestCase):
@@ -196,7 +196,7 @@ class MissingData(unittest.TestCase):
 
 
 def linux_version():
-    return subprocess.run([h.pengorm_binary(), "--version"], capture_output=True, text=True, check=True).stdout
+    return h.run([h.pengorm_binary(), "--version"], capture_output=True, text=True, check=True).stdout
 
 
 class OnWine(h.EachOnXvfb):
@@ -213,7 +213,7 @@ class OnWine(h.EachOnXvfb):
         return run
 
     def start_linux(self, folder, *args):
-        env = h.with_leak_detection({k: v for k, v in os.environ.items() if k not in ("DISPLAY",)})
+        env = h.with_leak_detection({k: v for k, v in h.isolated_env(folder=folder.dir).items() if k != "DISPLAY"})
         env.update(DISPLAY=self.x.name, SDL_AUDIODRIVER="dummy")
         run = Run([os.path.abspath(h.pengorm_binary())] + list(args), folder, env)
         self.addCleanup(run.kill)
