@@ -252,15 +252,18 @@ class OnWine(h.EachOnXvfb):
 
 class UnderWine(OnWine):
     def test_fullscreen_fills_the_screen_with_the_data_beside_the_exe(self):
-        # started in a folder with no data: the zip's own, beside pengorm.exe, is played
+        # started in a folder with no data: the zip's own, beside pengorm.exe, is played. Its money
+        # and slimes lie where the clock's seed puts them, so the snake may die at any frame from
+        # the first: the window stays on the score screen, and the close ends it from there too.
         run = self.start_wine(self.folder({}), "--fullscreen")
         window = self.screen.find_window(timeout=60)
-        run.wait_for_frames(3, timeout=60)
+        run.wait_for_frames(1, timeout=60)
         g = window.get_geometry()
         self.assertEqual((g.width, g.height), (1024, 768))  # the Xvfb's whole screen
         self.screen.close_window(window)
         self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after the close")
-        self.assertEqual((run.wait(10), lines(run.stdout)), (0, ""), run.stderr)
+        self.assertEqual(run.wait(10), 0, run.stderr)
+        self.assertRegex(lines(run.stdout), r"^(%s\d+\n)?$" % SCORE)  # closed in play, or after the score line
 
     def test_the_title_names_the_turn_keys_of_the_layout(self):
         # the Xvfb's US layout, as Wine hands it to SDL's Windows keyboard
@@ -270,14 +273,15 @@ class UnderWine(OnWine):
         self.assertEqual(h.window_title(window), "Snake \u2014 Q turns left, [ (right of P) turns right, Esc ends")
 
     def test_a_replay_of_the_shipped_data_verifies_with_the_data_beside_the_exe(self):
-        # recorded by Linux on the same data the zip holds, verified from a folder with none
+        # recorded by Linux on the same data the zip holds, verified from a folder with none. No key:
+        # whatever the clock's seed does with the money and the slimes, the snake, going straight,
+        # dies at the latest on the level's wall, and the game ends by itself.
         folder = self.folder({n: open(os.path.join(self.zip.dir, n), "rb").read()
                               for n in ("tovkel01.dat", "tovkel02.dat")})
         run = self.start_linux(folder, "--record", "game.pgr")
         window = self.screen.find_window(timeout=60)
-        run.wait_for_frames(3, timeout=60)
-        self.screen.keys(window, "Escape")
         self.assertEqual(self.finish(run, window), 0, run.stderr)
+        self.assertRegex(lines(run.stdout), r"^%s\d+\n$" % SCORE)
         empty = tempfile.mkdtemp(prefix="pengorm-windows-empty-")
         self.addCleanup(shutil.rmtree, empty, True)
         shutil.copy(folder.path("game.pgr"), empty)
