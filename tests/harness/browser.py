@@ -48,9 +48,8 @@ class Site:
         # seconds to start Python: up to three servers, each given a minute to answer.
         for attempt in range(3):
             self.port = free_port()
-            self.proc = subprocess.Popen([sys.executable, "-m", "http.server", str(self.port), "--bind",
-                                          "127.0.0.1"], cwd=self.dir, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
+            self.proc = popen([sys.executable, "-m", "http.server", str(self.port), "--bind",
+                               "127.0.0.1"], cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.url = "http://127.0.0.1:%d/" % self.port
             if self._answers(60):
                 return

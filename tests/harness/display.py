@@ -4,7 +4,7 @@ import os
 import subprocess
 import unittest
 
-from harness.process import stop
+from harness.process import popen, stop
 from harness.windows import Screen
 
 
@@ -13,7 +13,7 @@ class Xvfb:
 
     def __init__(self, width=1024, height=768):
         read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
+        self.proc = popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,7 +10,7 @@ import Xlib.error
 from Xlib import X, XK, display as xdisplay, protocol
 from Xlib.ext import xtest
 
-from harness.process import Failed, isolated_env, popen, stop
+from harness.process import Failed, isolated_env, popen, run, stop
 
 
 def viewable_windows(d, titled, pid=None):
@@ -123,7 +123,7 @@ class Screen:
     def keys(self, window, *names):
         """Types X key names (by the US layout's keysyms: the physical keys) on the window."""
         self.focus(window)
-        subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), env=self._env(), check=True)
+        run(["xdotool", "key", "--delay", "30"] + list(names), env=self._env(), check=True)
 
     def press(self, name):
         """One key down and up through XTEST on the focused window (see focus); the

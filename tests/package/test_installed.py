@@ -36,7 +36,7 @@ class Installed(unittest.TestCase):
         build = os.environ["PENGORM_BUILD_DIR"]
         prefix = os.path.join(tempfile.mkdtemp(prefix="pengorm-install-"), "a prefix")
         self.addCleanup(shutil.rmtree, os.path.dirname(prefix), True)
-        out = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True)
+        out = h.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         entry = os.path.join(prefix, "share/applications/%s.desktop" % ID)
         with open(entry) as f:

@@ -35,7 +35,7 @@ class Package(unittest.TestCase):
             raise AssertionError("dist/make-package failed:\n" + made.stdout + made.stderr)
         cls.deb = made.stdout.split()[-1]
         cls.root = tempfile.mkdtemp(prefix="pengorm-root-")
-        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        h.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
 
     @classmethod
     def tearDownClass(cls):
