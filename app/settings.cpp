@@ -183,7 +183,7 @@ Settings parse_settings(std::string_view text, const std::string& file, const Ke
                 complain(std::string("an empty key name for ") + action->setting);
             } else if (const std::optional<KeyUsage> key = names(key_name); !key) {
                 complain("no key is named '" + key_name + "'");
-            } else if (machine::sdl::modifier_or_lock(*key)) {
+            } else if (machine::modifier_or_lock(*key)) {
                 complain("'" + key_name + "' is a modifier or a lock, which types nothing of its own");
             } else if (const char* owner = taken(*key)) {
                 complain("'" + key_name + "' is already bound to " + owner);

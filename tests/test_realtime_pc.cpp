@@ -1,6 +1,7 @@
 // The real-time PC on a host of virtual time: frames at the retraces, a hidden
 // span that is no time to the game, the speaker's timeline, keys from any source,
-// what a recorder sees, and halts.
+// what a recorder sees, halts, and the player's keys (Pause, the extra keys and
+// which keys may be bound) as every host has them.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "machine/common/player_keys.h"
 #include "machine/common/realtime_pc.h"
 #include "replay/replay_pc.h"
 #include "machine/common/vga_timing.h"
@@ -249,6 +251,117 @@ TEST(RealtimePc, TheTextScreenOpensOnTheCommandLineAndItsCursorBlinks)
     EXPECT_LE(host.shown.size(), 9u);
     for (std::size_t i = 1; i < host.shown.size(); ++i)
         EXPECT_NE(host.shown[i].cursor_on, host.shown[i - 1].cursor_on);
+}
+
+struct KeyRule {
+    const char* name;
+    KeyUsage key;
+    const char* refusal;  // nullptr: it may be bound
+};
+
+void PrintTo(const KeyRule& r, std::ostream* out) { *out << r.name; }
+
+class KeyRules : public testing::TestWithParam<KeyRule> {};
+
+// The one rule every host and the settings share; an extra key it refuses is
+// left out of the keys, so it types as itself.
+TEST_P(KeyRules, SayWhichKeysMayBeExtraKeys)
+{
+    const KeyRule& r = GetParam();
+    const auto why = machine::refusal(r.key);
+    EXPECT_EQ(why.value_or(""), r.refusal ? r.refusal : "");
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {{r.key, KeyUsage::q}});
+    EXPECT_EQ(keys.as_dos(r.key), r.refusal ? r.key : KeyUsage::q);
+}
+
+constexpr const char* lock = "is a modifier or a lock, which types nothing of its own";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyRules,
+    testing::Values(KeyRule{"caps_lock", KeyUsage::capslock, lock}, KeyRule{"num_lock", KeyUsage::numlockclear, lock},
+                    KeyRule{"scroll_lock", KeyUsage::scrolllock, lock}, KeyRule{"left_shift", KeyUsage::lshift, lock},
+                    KeyRule{"right_shift", KeyUsage::rshift, lock}, KeyRule{"left_ctrl", KeyUsage::lctrl, lock},
+                    KeyRule{"right_ctrl", KeyUsage::rctrl, lock}, KeyRule{"left_alt", KeyUsage::lalt, lock},
+                    KeyRule{"right_alt_altgr", KeyUsage::ralt, lock}, KeyRule{"left_gui", KeyUsage::lgui, lock},
+                    KeyRule{"right_gui", KeyUsage::rgui, lock},
+                    KeyRule{"dos_left", KeyUsage::q, "is already bound to left"},
+                    KeyRule{"dos_right", KeyUsage::leftbracket, "is already bound to right"},
+                    KeyRule{"dos_end", KeyUsage::escape, "is already bound to end"},
+                    KeyRule{"pause", KeyUsage::pause, "is already bound to pause"},
+                    KeyRule{"print", KeyUsage::printscreen, "is already bound to the screenshot"},
+                    KeyRule{"left_arrow", KeyUsage::left, nullptr}, KeyRule{"letter_d", KeyUsage::d, nullptr},
+                    KeyRule{"space", KeyUsage::space, nullptr}, KeyRule{"f12", KeyUsage::f12, nullptr},
+                    KeyRule{"keypad_4", KeyUsage::kp_4, nullptr}),
+    [](const testing::TestParamInfo<KeyRule>& info) { return std::string(info.param.name); });
+
+TEST(PlayerKeys, AnExtraKeyTypesItsDosKeysKeystrokeAndItsReleaseStopsTheRepeat)
+{
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {{KeyUsage::d, KeyUsage::leftbracket}, {KeyUsage::space, KeyUsage::escape}});
+    const auto pressed = keys.key_down(KeyUsage::d, {}, false);
+    EXPECT_FALSE(pressed.taken);
+    ASSERT_TRUE(pressed.stroke);
+    EXPECT_EQ(pressed.stroke->ascii, 0x86);  // the key right of P's: å
+    EXPECT_EQ(pc.getch(), 0x86);
+    keys.key_up(KeyUsage::d, {});
+    host.now += 2'000 * ms;
+    EXPECT_EQ(pc.kbhit(), 0);  // released as the key it stands for: nothing repeats
+    keys.key_down(KeyUsage::space, {}, false);
+    EXPECT_EQ(pc.getch(), 27);
+    keys.key_up(KeyUsage::space, {});
+    keys.key_down(KeyUsage::a, {}, false);  // not an extra key: itself
+    EXPECT_EQ(pc.getch(), 'a');
+}
+
+// Pause at 30 ms into the second frame; a Shift and a held key's repeat while
+// it holds; the key that ends it at 10 s. Counted in frames: none while paused,
+// and the frames around it as if it never was.
+TEST(PlayerKeys, PauseStopsTheFramesUntilTheNextKeyWhichIsNotPassedOn)
+{
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {});
+    pc.set_mode(machine::mode_graphics);
+    frame(pc, 1);
+    const std::int64_t t = host.now + 30 * ms;
+    std::vector<machine::PlayerKeys::Press> presses;
+    host.at.emplace(t - 10 * ms, [&] { keys.key_down(KeyUsage::d, {}, false); });  // held into the pause
+    host.at.emplace(t, [&] { presses.push_back(keys.key_down(KeyUsage::pause, {}, false)); });
+    host.at.emplace(t + 3'000 * ms, [&] { presses.push_back(keys.key_down(KeyUsage::lshift, {}, false)); });
+    host.at.emplace(t + 5'000 * ms, [&] { presses.push_back(keys.key_down(KeyUsage::pause, {}, true)); });
+    host.at.emplace(t + 10'000 * ms, [&] { presses.push_back(keys.key_down(KeyUsage::q, {}, false)); });
+    for (unsigned char c : {2, 3, 4})
+        frame(pc, c);
+
+    ASSERT_EQ(presses.size(), 4u);
+    EXPECT_TRUE(presses[0].taken && presses[0].pause_changed);     // Pause
+    EXPECT_FALSE(presses[1].taken || presses[1].pause_changed);    // Shift: the pause waits on past it
+    EXPECT_TRUE(presses[2].taken && !presses[2].pause_changed);    // a repeat ends nothing
+    EXPECT_TRUE(presses[3].taken && presses[3].pause_changed);     // the key that ends it
+    EXPECT_FALSE(keys.paused());
+    ASSERT_EQ(host.frames.size(), 4u);
+    EXPECT_EQ(host.frames[2] - host.frames[1], frame_ns + 10'000 * ms);
+    EXPECT_EQ(host.frames[3] - host.frames[2], frame_ns);
+    for (std::int64_t s : host.shown_at)
+        EXPECT_FALSE(s > t && s < t + 10'000 * ms) << "a picture shown while paused";
+    EXPECT_EQ(pc.getch(), 'd');  // the one press before the pause; no repeat through it, no q
+    EXPECT_EQ(pc.kbhit(), 0);
+}
+
+TEST(PlayerKeys, APauseBegunAndEndedFromElsewhereSaysWhetherItChanged)
+{
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {});
+    EXPECT_TRUE(keys.pause(true));
+    EXPECT_FALSE(keys.pause(true));
+    EXPECT_TRUE(pc.suspended(machine::RealtimePc::Pause::by_player));
+    EXPECT_TRUE(keys.pause(false));
+    EXPECT_FALSE(keys.pause(false));
+    EXPECT_FALSE(pc.suspended(machine::RealtimePc::Pause::by_player));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ void Display::handle_key(Window& window, const SDL_Event& e)
     const SDL_Scancode key = e.key.keysym.scancode;
     const Modifiers mods = modifiers_from(e.key.keysym.mod);
     if (e.type == SDL_KEYUP) {
-        pc_.key_up(keys_.as_dos(usage_of(key)), mods);
+        keys_.key_up(usage_of(key), mods);
         return;
     }
     if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
@@ -126,9 +126,7 @@ void Display::handle_key(Window& window, const SDL_Event& e)
     }
     if (usage_of(key) == KeyUsage::printscreen && take_fresh())
         window.draw(*drawn_);  // the picture saved is the one the game last handed over
-    if (keys_.key_down(usage_of(key), (e.key.keysym.mod & KMOD_ALT) != 0, e.key.repeat != 0, *drawn_))
-        return;  // the player's key: the game never sees it
-    pc_.key_down(keys_.as_dos(usage_of(key)), mods, e.key.repeat != 0);
+    keys_.key_down(usage_of(key), mods, e.key.repeat != 0, *drawn_);
 }
 
 bool Display::take_fresh()

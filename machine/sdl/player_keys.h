@@ -1,7 +1,6 @@
-// The player's own keys on the desktop, none of which a DOS program could see
-// or tell apart from its own: Pause (the BIOS's pause until the next key),
-// Print (a picture saved), Alt+M (the sound muted), and extra keys that type
-// exactly what a DOS key types. Lives on the display thread.
+// The player's own keys on the desktop: the core's Pause and extra keys, and
+// the desktop's comforts beside them, Print (a picture saved) and Alt+M (the
+// sound muted). Lives on the display thread.
 #pragma once
 
 #include <atomic>
@@ -10,23 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/common/key_usage.h"
 #include "machine/common/picture.h"
-
-namespace machine {
-class RealtimePc;
-}
+#include "machine/common/player_keys.h"
 
 namespace machine::sdl {
 
-// A key that stands for a DOS key: the game gets `dos`'s keystroke for it.
-struct ExtraKey {
-    KeyUsage key;
-    KeyUsage dos;
-};
-
-// Shift, Ctrl, Alt, the logo keys and the locks: no key of their own to the BIOS.
-bool modifier_or_lock(KeyUsage key);
+using machine::ExtraKey;
 
 // The key SDL names so (SDL_GetScancodeFromName: by position, any case), or nothing.
 std::optional<KeyUsage> key_named(const std::string& name);
@@ -53,26 +41,22 @@ public:
     PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, Volume& volume,
                std::function<void(const Picture&)> on_print);
 
-    // A key going down: true when it is the player's (the game never sees it).
-    // `picture` is what the window shows now, for Print.
-    bool key_down(KeyUsage key, bool alt, bool repeat, const Picture& picture);
+    // A key going down, into the game unless it is the player's. `picture` is
+    // what the window shows now, for Print.
+    void key_down(KeyUsage key, Modifiers mods, bool repeat, const Picture& picture);
+    void key_up(KeyUsage key, Modifiers mods) { keys_.key_up(key, mods); }
 
     // Ends the player's pause if it holds: true when it did (a pad's press that
     // ends it goes no further, as a key that does).
-    bool end_pause();
-
-    // The DOS key an extra key stands for; any other key as it is.
-    KeyUsage as_dos(KeyUsage key) const;
+    bool end_pause() { return keys_.pause(false); }
 
     // What the title adds: "paused", "muted".
-    Marks marks() const { return {paused_, volume_.muted()}; }
+    Marks marks() const { return {keys_.paused(), volume_.muted()}; }
 
 private:
-    RealtimePc& pc_;
-    std::vector<ExtraKey> extra_;
+    machine::PlayerKeys keys_;
     Volume& volume_;
     std::function<void(const Picture&)> on_print_;
-    bool paused_ = false;
 };
 
 }  // namespace machine::sdl

@@ -37,10 +37,6 @@ WebPc* playing = nullptr;
 
 // The player's extra keys, each typing exactly what the DOS key it stands for
 // types; the page's choice, read at each game and whenever the page changes it.
-struct ExtraKey {
-    KeyUsage key;
-    KeyUsage dos;
-};
 std::vector<ExtraKey> extra_keys;
 
 void load_extra_keys()
@@ -50,27 +46,14 @@ void load_extra_keys()
     for (int i = 0;; ++i) {
         const int dos = page_extra_key(i, code.data(), static_cast<int>(code.size()));
         if (dos < 0)
-            return;
+            break;
         if (auto key = usage_of(code.data()))
             extra_keys.push_back({*key, static_cast<KeyUsage>(dos)});
         else
             page_extra_key_unknown(i);
     }
-}
-
-KeyUsage as_dos(KeyUsage key)
-{
-    for (const ExtraKey& e : extra_keys)
-        if (e.key == key)
-            return e.dos;
-    return key;
-}
-
-// Shift, Ctrl, Alt, the logo keys and the locks: a BIOS's pause waits on past them.
-bool modifier(KeyUsage key)
-{
-    return (key >= KeyUsage::lctrl && key <= KeyUsage::rgui) || key == KeyUsage::capslock
-           || key == KeyUsage::numlockclear || key == KeyUsage::scrolllock;
+    if (playing)
+        playing->set_extra_keys(extra_keys);
 }
 
 // The game's keys come from the game's area (#box) alone: keys typed while
@@ -115,7 +98,7 @@ EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* e, void* self)
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
         locks.altgr = false;
-    static_cast<WebPc*>(self)->key_up(as_dos(*key), modifiers_of(*e));
+    static_cast<WebPc*>(self)->key_up(*key, modifiers_of(*e));
     return EM_FALSE;
 }
 
@@ -133,6 +116,7 @@ std::int64_t page_clock_ns() { return static_cast<std::int64_t>(std::llround(pag
 WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
       steers_(options.steers),
+      keys_(*this, {}),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
@@ -159,18 +143,18 @@ WebPc::~WebPc()
 
 bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
-    if (ends_pause(key, repeat))
+    const PlayerKeys::Press press = keys_.key_down(key, mods, repeat);
+    if (press.pause_changed)
+        page_paused(keys_.paused() ? 1 : 0);
+    if (press.taken)
         return true;
-    if (key == KeyUsage::pause) {
-        if (!repeat)
-            pause_by_player(true);
-        return true;
-    }
-    auto stroke = RealtimePc::key_down(as_dos(key), mods, repeat);
+    const auto& stroke = press.stroke;
     // An extended key's getch is 0 and then its scan code, which the game reads
     // as a code of its own (F12 as å, Alt+F10 as q).
     return stroke && steers_ && steers_(stroke->ascii != 0 ? stroke->ascii : stroke->scan);
 }
+
+void WebPc::key_up(KeyUsage key, Modifiers mods) { keys_.key_up(key, mods); }
 
 void WebPc::pause(Pause why, bool on)
 {
@@ -180,29 +164,18 @@ void WebPc::pause(Pause why, bool on)
         resume(why);
 }
 
-bool WebPc::ends_pause(KeyUsage key, bool repeat)
-{
-    if (!paused_by_player() || modifier(key))
-        return false;
-    if (!repeat)  // the key that ends the pause is not passed on, as the BIOS kept it
-        pause_by_player(false);
-    return true;
-}
-
 void WebPc::pause_by_player(bool on)
 {
-    if (on == paused_by_player())
-        return;
-    if (on)
-        release_keys();  // a key held into the pause does not repeat through it
-    pause(Pause::by_player, on);
-    page_paused(on ? 1 : 0);
+    if (keys_.pause(on))
+        page_paused(on ? 1 : 0);
 }
 
 void WebPc::press(KeyUsage key)
 {
-    if (ends_pause(key, false))
+    if (keys_.paused() && !modifier_or_lock(key)) {
+        pause_by_player(false);  // the press that ends the pause is not passed on, as a key's
         return;
+    }
     RealtimePc::key_down(key, Modifiers{});
     RealtimePc::key_up(key, Modifiers{});  // a held touch or button does not repeat
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/common/player_keys.h"
 #include "machine/common/realtime_pc.h"
 
 namespace machine::web {
@@ -35,6 +36,10 @@ public:
     // The page's keyboard events. key_down tells whether the key steers, so the
     // page must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
+    void key_up(KeyUsage key, Modifiers mods);
+
+    // The player's extra keys, from now on.
+    void set_extra_keys(std::vector<ExtraKey> keys) { keys_.set_extra(std::move(keys)); }
 
     // A press and release of a key from another of the page's inputs (touch, a
     // gamepad): the keystroke the key gives with no modifier held, in the same buffer.
@@ -47,7 +52,7 @@ public:
     // game's clock stands until the next key, which is not passed on, or until
     // the page ends it. The page is told of each change.
     void pause_by_player(bool on);
-    bool paused_by_player() const { return suspended(Pause::by_player); }
+    bool paused_by_player() const { return keys_.paused(); }
 
 private:
     // --- the host ---
@@ -62,10 +67,8 @@ private:
     void speaker(const SpeakerChange& change) override;
     void silence() override {}
 
-    // While paused, a key that ends the pause (true: it is used up).
-    bool ends_pause(KeyUsage key, bool repeat);
-
     bool (*steers_)(int code);
+    PlayerKeys keys_;
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
     Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
     std::vector<bool> changed_;

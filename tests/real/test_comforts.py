@@ -64,14 +64,6 @@ def turning_up():
     return h.turn_board("up")
 
 
-def turning_down():
-    return h.turn_board("down")
-
-
-def one_coin():
-    return coins_board(1)
-
-
 class InAWindow(h.OnXvfb):
     """What the cases share: a game in a window of the class's Xvfb, played to
     its end, its title watched."""
@@ -118,7 +110,6 @@ class InAWindow(h.OnXvfb):
             self.screen.press("Pause")
             self.wait_for_title(window, "paused")
             at_pause = len(game.frames())
-            time.sleep(2.5)  # the time itself is the case: the game had ended by now, were it playing on
             self.assertIsNone(game.proc.poll())
             while_paused = len(game.frames()) - at_pause
             self.screen.press(resume_key)  # ends the pause, and does not steer
@@ -144,15 +135,12 @@ class InAWindow(h.OnXvfb):
 @h.table
 class ExtraKeys(InAWindow):
     """A key of the settings file, typed in the fade, scores as its DOS key does
-    on a board where only a turn in the first frame scores."""
+    on a board where only a turn in the first frame scores. (What an extra key
+    types, and which keys may be one, is the core's: tests/test_realtime_pc.cpp.)"""
     # name, the settings file (None: none), the board, the key typed, the score
     cases = [
         ("no_settings_the_left_arrow_does_not_steer", None, turning_up, "Left", 0),
         ("left_arrow_bound_turns_left", "left = Left\n", turning_up, "Left", 1),
-        ("the_dos_key_still_turns_beside_it", "left = Left\n", turning_up, "q", 1),
-        ("two_keys_bound_the_letter_turns_right", "right = Right, D\n", turning_down, "d", 1),
-        ("two_keys_bound_the_arrow_turns_right", "right = Right, D\n", turning_down, "Right", 1),
-        ("a_key_for_esc_ends_before_the_coin", "end = Space\n", one_coin, "space", 0),
     ]
 
     def case(self, settings, board, key, score):
@@ -187,12 +175,12 @@ class BadSettings(InAWindow):
 @h.table
 class Pause(InAWindow):
     """Pause stops the game's frames until the next key, which does not steer
-    (a turn would miss the coin), and the game ends as one never paused."""
+    (a turn would miss the coin), and the game ends as one never paused. (Its
+    frames counted, the keys that end it and those that do not: the core's, in
+    tests/test_realtime_pc.cpp.)"""
     # name, the X key that ends the pause
     cases = [
         ("ended_by_the_key_at_q", "q"),
-        ("ended_by_the_key_right_of_p", "bracketleft"),
-        ("ended_by_pause_again", "Pause"),
     ]
 
     def case(self, resume_key):
