@@ -8,7 +8,7 @@ namespace app {
 
 void add_settings(machine::sdl::SdlPc::Options& options)
 {
-    const Settings s = load_settings(settings_file(), machine::sdl::key_named);
+    const Settings s = load_settings(settings_file());
     for (const std::string& line : s.complaints)
         std::fprintf(stderr, "pengorm: %s\n", line.c_str());
     for (const Binding& b : s.keys)

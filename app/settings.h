@@ -26,11 +26,13 @@ struct Settings {
     std::vector<std::string> complaints;  // one line each, "FILE:LINE: what is wrong"
 };
 
-// A key's position from its name, or nothing (the desktop's: SDL's scancode names).
-using KeyNames = std::function<std::optional<machine::KeyUsage>(const std::string&)>;
+// Why a host keeps a key for itself ("is already bound to the page"), or nothing.
+using HostKeys = std::function<std::optional<std::string>(machine::KeyUsage)>;
 
-// The settings in `text`, read as the file named `file`.
-Settings parse_settings(std::string_view text, const std::string& file, const KeyNames& names);
+// The settings in `text`, read as the file named `file`; keys by their names
+// in machine/common/key_names.h, refused by the core's rule and the host's own
+// keys. The page's panel is read here too.
+Settings parse_settings(std::string_view text, const std::string& file, const HostKeys& host_keys = {});
 
 // $XDG_CONFIG_HOME/pengorm/pengorm.conf, else ~/.config/pengorm/pengorm.conf;
 // nothing when neither can be named.
@@ -38,6 +40,6 @@ std::optional<std::filesystem::path> settings_file();
 
 // The file read and parsed; no file is no settings and no complaint, a file
 // that cannot be read one complaint.
-Settings load_settings(const std::optional<std::filesystem::path>& file, const KeyNames& names);
+Settings load_settings(const std::optional<std::filesystem::path>& file);
 
 }  // namespace app

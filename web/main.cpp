@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "game/game.h"
 #include "game/keys.h"
+#include "machine/common/key_names.h"
+#include "machine/web/page.h"
 #include "machine/web/web_pc.h"
 #include "replay/session.h"
 
@@ -23,6 +26,10 @@ void page_replay_made(const std::uint8_t* bytes, int size);
 void page_replay_played(const char* verdict, int ok);
 // Why the replay the page holds cannot be watched, in one line; nothing (null) when it can.
 void page_replay_checked(const char* refusal);
+// What is wrong in the page's settings, the desktop's lines joined by newlines ("" when nothing is).
+void page_settings_read(const char* complaints);
+// The answer to web_key_name().
+void page_key_named(const char* name);
 }
 
 namespace {
@@ -73,6 +80,48 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_check()
     if (!why)
         why = session.check_finished();  // it would only play to where its game was stopped
     page_replay_checked(why ? why->c_str() : nullptr);
+}
+
+// The page: its settings, a pengorm.conf's text at /settings/pengorm.conf, read
+// as the desktop reads its file (keys the page keeps for itself refused too);
+// the extra keys from now on, and the complaints told through page_settings_read.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_settings_read()
+{
+    std::string text;
+    if (std::FILE* file = std::fopen("/settings/pengorm.conf", "rb")) {
+        PageFile in(file);
+        unsigned char chunk[4096];
+        for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0 && text.size() < 64 * 1024;)
+            text.append(reinterpret_cast<const char*>(chunk), n);
+    }
+    const app::Settings s = app::parse_settings(text, "pengorm.conf", [](machine::KeyUsage key) -> std::optional<std::string> {
+        const std::string_view code = machine::code_of(key);
+        if (!code.empty() && page_owns_key(code.data(), 0, 0, 0, 0))
+            return "is already bound to the page";
+        return std::nullopt;
+    });
+    std::vector<machine::ExtraKey> keys;
+    for (const app::Binding& b : s.keys)
+        keys.push_back({b.key, b.dos});
+    machine::web::set_extra_keys(std::move(keys));
+    std::string said;
+    for (const std::string& line : s.complaints)
+        said += (said.empty() ? "" : "\n") + line;
+    page_settings_read(said.c_str());
+}
+
+// The page: the settings' name of the key whose KeyboardEvent.code it put at
+// /settings/key, told through page_key_named ("" for none).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_key_name()
+{
+    char code[64] = "";
+    if (std::FILE* file = std::fopen("/settings/key", "rb")) {
+        code[std::fread(code, 1, sizeof code - 1, file)] = '\0';
+        std::fclose(file);
+    }
+    const auto key = machine::key_at_code(code);
+    const std::string_view name = key ? machine::key_name(*key) : std::string_view();
+    page_key_named(name.empty() ? "" : name.data());
 }
 
 // The page: the largest replay the module reads.

@@ -23,15 +23,7 @@ mergeInto(LibraryManager.library, {
     const press = {code: UTF8ToString(code), shiftKey: !!shift, ctrlKey: !!ctrl, altKey: !!alt, metaKey: !!meta};
     return Module.page.ownsKey(press) ? 1 : 0;
   },
-  // The player's pause and extra keys (comforts.js, settings.js).
+  // The player's pause (comforts.js).
   page_paused: function(on) { Module.page.emit('paused', on !== 0); },
-  page_extra_key: function(i, code, size) {
-    const key = Module.page.settings.extraKeys()[i];
-    if (!key)
-      return -1;
-    stringToUTF8(key.code, code, size);
-    return key.dos;
-  },
-  page_extra_key_unknown: function(i) { Module.page.settings.unknown(i); },
   page_fitted: function(w, h) { Module.page.fitted = [w, h]; },
 });

@@ -1,62 +1,14 @@
-// The player's settings on the page, the desktop's pengorm.conf choices in a
-// small panel: extra keys for left, right and end beside the DOS keys (which
-// always work), each typing exactly the DOS key's keystroke, and the speaker's
-// volume and mute. Kept in localStorage; a bad stored value costs only itself.
+// The player's settings on the page: the text of a pengorm.conf, kept in
+// localStorage and edited in a small panel (extra keys for left, right and end
+// beside the DOS keys, which always work), and the speaker's volume and mute.
+// The module reads the text as the desktop reads its file (web/main.cpp): its
+// keys, and its complaints word for word; nothing is checked here.
 'use strict';
 /* exported Settings */
 /* global comfortButton */
 
-// The DOS keys the extra keys stand for, by USB usage (the module's KeyUsage).
-const dosKeys = {left: 20, right: 47, end: 41};  // q, the key right of P, Esc
-
-// Keys named as the desktop's file names them (SDL's scancode names, any case),
-// by KeyboardEvent.code; a code itself names its key too.
-const sdlNames = (() => {
-  const names = {
-    'return': 'Enter', 'escape': 'Escape', 'backspace': 'Backspace', 'tab': 'Tab', 'space': 'Space',
-    '-': 'Minus', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRight', '\\': 'Backslash', ';': 'Semicolon',
-    '\'': 'Quote', '`': 'Backquote', ',': 'Comma', '.': 'Period', '/': 'Slash', 'capslock': 'CapsLock',
-    'printscreen': 'PrintScreen', 'scrolllock': 'ScrollLock', 'pause': 'Pause', 'insert': 'Insert',
-    'home': 'Home', 'pageup': 'PageUp', 'delete': 'Delete', 'end': 'End', 'pagedown': 'PageDown',
-    'right': 'ArrowRight', 'left': 'ArrowLeft', 'down': 'ArrowDown', 'up': 'ArrowUp', 'numlock': 'NumLock',
-    'keypad /': 'NumpadDivide', 'keypad *': 'NumpadMultiply', 'keypad -': 'NumpadSubtract',
-    'keypad +': 'NumpadAdd', 'keypad enter': 'NumpadEnter', 'keypad .': 'NumpadDecimal',
-    'application': 'ContextMenu', 'left ctrl': 'ControlLeft', 'left shift': 'ShiftLeft', 'left alt': 'AltLeft',
-    'left gui': 'MetaLeft', 'right ctrl': 'ControlRight', 'right shift': 'ShiftRight', 'right alt': 'AltRight',
-    'right gui': 'MetaRight',
-  };
-  for (let c = 65; c <= 90; ++c)
-    names[String.fromCharCode(c + 32)] = 'Key' + String.fromCharCode(c);
-  for (let d = 0; d <= 9; ++d) {
-    names[String(d)] = 'Digit' + d;
-    names['keypad ' + d] = 'Numpad' + d;
-  }
-  for (let f = 1; f <= 12; ++f)
-    names['f' + f] = 'F' + f;
-  return names;
-})();
-
-// The code a name stands for, or null: an SDL name, else a KeyboardEvent.code as it is.
-function codeNamed(name) {
-  const known = sdlNames[name.toLowerCase()];
-  if (known)
-    return known;
-  return /^[A-Z][A-Za-z0-9]+$/.test(name) ? name : null;
-}
-
-// Keys that are someone's already, whatever the settings say.
-function owner(code, page) {
-  const dos = {KeyQ: 'left', BracketLeft: 'right', Escape: 'end'};
-  if (dos[code])
-    return dos[code] + ' (its DOS key)';
-  if (code === 'Pause')
-    return 'pause';
-  if (/^(Shift|Control|Alt|Meta)(Left|Right)$/.test(code))
-    return 'Shift, Ctrl, Alt and the logo keys';
-  if (Object.prototype.hasOwnProperty.call(page.keys, code))
-    return 'the page';
-  return null;
-}
+// The actions an extra key may stand for: "Press a key" adds a line for one.
+const actions = ['left', 'right', 'end'];
 
 function stored(name) {
   try {
@@ -86,11 +38,10 @@ addEventListener('keydown', (e) => {
 class Settings {
   constructor(page) {
     this.page = page;
-    this.keys = [];        // [{code, dos, action, name}] taken from the settings
-    this.complaints = [];  // one line each
-    this.unknownCodes = new Set();  // codes the module's PC does not know
+    this.complaints = [];  // the module's, one line each
     this.choosing = null;  // the action whose key the next press adds
-    this.ready = false;    // the module runs: its PC reads the keys
+    this.named = '';       // the module's answer to web_key_name()
+    this.ready = false;    // the module runs: it reads the text
     this.panel = document.createElement('details');
     this.panel.id = 'settings';
     this.summary = document.createElement('summary');
@@ -100,22 +51,21 @@ class Settings {
     inside.className = 'panel';
     this.panel.appendChild(inside);
     const bar = document.getElementById('comforts');
-    this.fields = {};
-    for (const action of Object.keys(dosKeys)) {
-      const row = document.createElement('div');
-      const label = document.createElement('label');
-      label.textContent = action + ' = ';
-      const field = document.createElement('input');
-      field.id = 'keys-' + action;
-      field.size = 18;
-      field.placeholder = 'e.g. Left, D';
-      field.addEventListener('change', () => this.changed());
-      label.appendChild(field);
-      row.appendChild(label);
-      comfortButton(page, row, 'choose-' + action, 'Press a key…', () => this.choose(action));
-      inside.appendChild(row);
-      this.fields[action] = field;
-    }
+    const label = document.createElement('label');
+    label.textContent = 'pengorm.conf ';
+    this.text = document.createElement('textarea');
+    this.text.id = 'settings-text';
+    this.text.rows = 4;
+    this.text.cols = 28;
+    this.text.spellcheck = false;
+    this.text.placeholder = 'left = Left\nright = Right, D';
+    this.text.addEventListener('change', () => this.changed());
+    label.appendChild(this.text);
+    inside.appendChild(label);
+    const row = document.createElement('div');
+    for (const action of actions)
+      comfortButton(page, row, 'choose-' + action, action + ': press a key…', () => this.choose(action));
+    inside.appendChild(row);
     this.line = document.createElement('div');
     this.line.id = 'settings-said';
     inside.appendChild(this.line);
@@ -134,100 +84,57 @@ class Settings {
     bar.appendChild(volumeLabel);
 
     keyCatcher = (e) => this.catchKey(e);
-    this.read();
+    this.load();
     page.addEventListener('state', (e) => {
       if (e.detail === 'ready' && !this.ready) {
         this.ready = true;
+        Module.FS.mkdir('/settings');
         this.apply();
       }
     });
   }
 
-  // The stored settings; whatever cannot be read is the default.
-  read() {
-    let keys = {};
-    try {
-      keys = JSON.parse(stored('pengorm.keys') || '{}');
-      if (typeof keys !== 'object' || keys === null || Array.isArray(keys))
-        throw new Error('not a table of keys');
-    } catch (e) {
-      keys = {};
-      console.warn('the stored keys are unreadable (' + e.message + '): playing with the DOS keys');
+  // The stored settings; a volume that cannot be read is full volume.
+  load() {
+    let text = stored('pengorm.conf');
+    if (text === null && stored('pengorm.keys')) {  // the panel's earlier form: {"left": "Left, D"}
+      try {
+        const keys = JSON.parse(stored('pengorm.keys'));
+        text = actions.filter((a) => typeof keys[a] === 'string').map((a) => a + ' = ' + keys[a] + '\n').join('');
+      } catch (e) {
+        text = '';
+      }
     }
-    for (const action of Object.keys(dosKeys))
-      this.fields[action].value = typeof keys[action] === 'string' ? keys[action] : '';
+    this.text.value = text || '';
     const volume = /^\d{1,3}$/.test(stored('pengorm.volume')) ? Number(stored('pengorm.volume')) : 100;
     this.volume = volume <= 100 ? volume : 100;
     this.muted = stored('pengorm.muted') === '1';
     this.slider.value = String(this.volume);
     this.showSound();
-    this.parse();
   }
 
-  // The fields' keys, each checked as the desktop checks its file's.
-  parse() {
-    this.keys = [];
-    this.complaints = [];
-    for (const action of Object.keys(dosKeys)) {
-      const text = this.fields[action].value;
-      if (!text.trim())
-        continue;
-      for (const part of text.split(',')) {
-        const name = part.trim();
-        const code = name ? codeNamed(name) : null;
-        const taken = code && (owner(code, this.page) || this.keys.find((k) => k.code === code));
-        if (!name)
-          this.complaints.push('an empty key name for ' + action);
-        else if (!code || this.unknownCodes.has(code))
-          this.complaints.push('no key is named \'' + name + '\'');
-        else if (taken)
-          this.complaints.push('\'' + name + '\' is already bound to ' + (taken.action || taken));
-        else
-          this.keys.push({code: code, dos: dosKeys[action], action: action, name: name});
-      }
-    }
-  }
-
-  // The module's PC reads them again (its unknown codes are said to unknown()).
+  // The module reads the text; it answers through read().
   apply() {
-    this.parse();
-    if (this.ready)
-      Module._web_pc_load_keys();
-    this.say();
+    if (!this.ready)
+      return;
+    Module.FS.writeFile('/settings/pengorm.conf', this.text.value);
+    Module._web_settings_read();
   }
 
-  // What is wrong in the settings, in the panel; its title says that something is.
-  say() {
+  // The module's complaints about the text ('' when none), one a line.
+  read(complaints) {
+    this.complaints = complaints ? complaints.split('\n') : [];
     this.line.textContent = this.complaints.join('; ');
     this.summary.textContent = this.complaints.length ? 'Keys and sound (see here)' : 'Keys and sound';
   }
 
-  // For the module: the keys it is to read, and one whose code it does not know.
-  extraKeys() { return this.keys; }
-
-  unknown(i) {
-    const key = this.keys[i];
-    if (!key || this.unknownCodes.has(key.code))
-      return;
-    this.unknownCodes.add(key.code);
-    // said in its place once the module has read them all (the keys it took stay the same)
-    Promise.resolve().then(() => {
-      this.parse();
-      this.say();
-    });
-  }
-
   changed() {
-    const keys = {};
-    for (const action of Object.keys(dosKeys)) {
-      if (this.fields[action].value.trim())
-        keys[action] = this.fields[action].value.trim();
-    }
-    store('pengorm.keys', JSON.stringify(keys));
+    store('pengorm.conf', this.text.value);
     this.apply();
   }
 
-  // The next key pressed is added to the action's keys (Esc: none is).
+  // The next key pressed is added as a line for the action (Esc: none is),
+  // named as the settings name it.
   choose(action) {
     this.choosing = action;
     this.line.textContent = 'press the key for ' + action + ' (Esc: none)';
@@ -241,17 +148,20 @@ class Settings {
         return;
       const action = this.choosing;
       this.choosing = null;
-      if (e.code !== 'Escape' && e.code) {
-        const field = this.fields[action];
-        field.value = field.value.trim() ? field.value.trim() + ', ' + e.code : e.code;
+      if (e.code !== 'Escape' && e.code && this.ready) {
+        Module.FS.writeFile('/settings/key', e.code);
+        Module._web_key_name();  // answers in this.named, at once
+        const name = this.named || e.code;
+        const text = this.text.value;
+        this.text.value = text + (text && !text.endsWith('\n') ? '\n' : '') + action + ' = ' + name + '\n';
         this.changed();
       } else {
-        this.apply();
+        this.read(this.complaints.join('\n'));
       }
       return;
     }
-    if (Object.values(this.fields).includes(e.target) && e.code !== 'Tab')
-      e.stopImmediatePropagation();  // typed into a field: the field's
+    if (e.target === this.text && e.code !== 'Tab')
+      e.stopImmediatePropagation();  // typed into the text: the text's
   }
 
   setVolume(volume) {

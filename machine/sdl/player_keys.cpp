@@ -1,19 +1,9 @@
 // The desktop's comforts beside the core's player keys: Print and Alt+M.
 #include "machine/sdl/player_keys.h"
 
-#include <SDL.h>
-
 #include <utility>
 
 namespace machine::sdl {
-
-std::optional<KeyUsage> key_named(const std::string& name)
-{
-    const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
-    if (code == SDL_SCANCODE_UNKNOWN)
-        return std::nullopt;
-    return static_cast<KeyUsage>(code);
-}
 
 PlayerKeys::PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, Volume& volume,
                        std::function<void(const Picture&)> on_print)

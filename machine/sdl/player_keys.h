@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "machine/common/picture.h"
@@ -15,9 +13,6 @@
 namespace machine::sdl {
 
 using machine::ExtraKey;
-
-// The key SDL names so (SDL_GetScancodeFromName: by position, any case), or nothing.
-std::optional<KeyUsage> key_named(const std::string& name);
 
 // The speaker's loudness: 0..100 and a mute, read by the sound card's thread.
 class Volume {

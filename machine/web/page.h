@@ -51,14 +51,6 @@ int page_owns_key(const char* code, int shift, int ctrl, int alt, int meta);
 // The player's pause began (1) or ended (0): the page says "paused".
 void page_paused(int on);
 
-// The player's extra keys, one at a time from 0: the i-th one's KeyboardEvent.code
-// written to `code` (at most `size` bytes with its NUL), and the USB usage of the
-// DOS key it stands for; -1 past the last.
-int page_extra_key(int i, char* code, int size);
-
-// The page's i-th extra key has a code this PC does not know.
-void page_extra_key_unknown(int i);
-
 // The answer to the page's web_pc_fit_picture() or web_pc_sharp_canvas(): a width and a height.
 void page_fitted(int w, int h);
 }

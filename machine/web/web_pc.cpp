@@ -4,7 +4,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "machine/common/changed_rows.h"
 #include "machine/common/pad_keys.h"
 #include "machine/common/picture_fit.h"
-#include "machine/web/key_codes.h"
+#include "machine/common/key_names.h"
 #include "machine/web/page.h"
 #include "machine/web/web_audio.h"
 
@@ -36,25 +35,8 @@ LockKeys locks;
 WebPc* playing = nullptr;
 
 // The player's extra keys, each typing exactly what the DOS key it stands for
-// types; the page's choice, read at each game and whenever the page changes it.
+// types: the page's settings as the program last read them.
 std::vector<ExtraKey> extra_keys;
-
-void load_extra_keys()
-{
-    extra_keys.clear();
-    std::array<char, 64> code{};
-    for (int i = 0;; ++i) {
-        const int dos = page_extra_key(i, code.data(), static_cast<int>(code.size()));
-        if (dos < 0)
-            break;
-        if (auto key = usage_of(code.data()))
-            extra_keys.push_back({*key, static_cast<KeyUsage>(dos)});
-        else
-            page_extra_key_unknown(i);
-    }
-    if (playing)
-        playing->set_extra_keys(extra_keys);
-}
 
 // The game's keys come from the game's area (#box) alone: keys typed while
 // another control has the focus are that control's.
@@ -79,7 +61,7 @@ bool page_key(const EmscriptenKeyboardEvent& e)
 
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* self)
 {
-    auto key = usage_of(e->code);
+    auto key = key_at_code(e->code);
     if (!key || page_key(*e))
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
@@ -93,7 +75,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* self)
 
 EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* e, void* self)
 {
-    auto key = usage_of(e->code);
+    auto key = key_at_code(e->code);
     if (!key)
         return EM_FALSE;
     if (*key == KeyUsage::ralt)
@@ -124,7 +106,7 @@ WebPc::WebPc(Options options)
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
-    load_extra_keys();
+    keys_.set_extra(extra_keys);
     pause(Pause::unseen, page_unseen() != 0);
     pause(Pause::no_keys, page_lacks_keys() != 0);
     show(picture());
@@ -280,8 +262,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_pause(int on)
         machine::web::playing->pause_by_player(on != 0);
 }
 
-// The page changed the player's extra keys: read them again now.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_load_keys() { machine::web::load_extra_keys(); }
+namespace machine::web {
+
+void set_extra_keys(std::vector<ExtraKey> keys)
+{
+    extra_keys = std::move(keys);
+    if (playing)
+        playing->set_extra_keys(extra_keys);
+}
+
+}  // namespace machine::web
 
 // The page's fitting, by the desktop's rule: the picture's box in its room
 // (CSS pixels), and the sharp canvas for a frame shown in a box of device

@@ -16,6 +16,9 @@ namespace machine::web {
 
 class WebAudio;
 
+// The player's extra keys, for this game (if one runs) and every game after.
+void set_extra_keys(std::vector<ExtraKey> keys);
+
 // Nanoseconds on the page's clock, performance.now(). A hidden tab pauses the
 // game through the core (Pause::unseen), which takes the hidden span out.
 std::int64_t page_clock_ns();

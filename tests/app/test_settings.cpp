@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/settings.h"
-#include "machine/sdl/player_keys.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr auto d = static_cast<KeyUsage>(7), a = static_cast<KeyUsage>(4), space
 
 struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<app::Binding> keys;
     int volume;
     std::vector<std::string> complaints;  // each whole
@@ -30,7 +29,7 @@ class SettingsText : public testing::TestWithParam<Case> {};
 TEST_P(SettingsText, GiveTheirKeysVolumeAndComplaints)
 {
     const Case& c = GetParam();
-    const app::Settings s = app::parse_settings(c.text, "/c/pengorm.conf", machine::sdl::key_named);
+    const app::Settings s = app::parse_settings(c.text, "/c/pengorm.conf");
     EXPECT_EQ(s.keys, c.keys);
     EXPECT_EQ(s.volume, c.volume);
     EXPECT_EQ(s.complaints, c.complaints);
@@ -95,7 +94,31 @@ INSTANTIATE_TEST_SUITE_P(
               "/c/pengorm.conf:2: volume is a whole number from 0 to 100, not 'loud'",
               "/c/pengorm.conf:3: volume is a whole number from 0 to 100, not '101'",
               "/c/pengorm.conf:4: an empty key name for right",
-              "/c/pengorm.conf:6: 'left' under [keys]: the file has no sections"}}),
+              "/c/pengorm.conf:6: 'left' under [keys]: the file has no sections"}},
+        Case{"the_locks_each_refused",
+             "left = Numlock, ScrollLock, Right GUI, Keypad 4\n",
+             {{KeyUsage::kp_4, KeyUsage::q}},
+             100,
+             {"/c/pengorm.conf:1: 'Numlock' is a modifier or a lock, which types nothing of its own",
+              "/c/pengorm.conf:1: 'ScrollLock' is a modifier or a lock, which types nothing of its own",
+              "/c/pengorm.conf:1: 'Right GUI' is a modifier or a lock, which types nothing of its own"}},
+        // inih's buffer is 200 bytes: a longer line is one line, whatever its length
+        Case{"a_long_comment_costs_nothing",
+             "; " + std::string(250, 'x') + "\nleft = Left\nright = D\n",
+             {{left_arrow, KeyUsage::q}, {d, KeyUsage::leftbracket}},
+             100,
+             {}},
+        Case{"a_long_line_is_said_once_and_costs_only_itself",
+             "left = A, " + std::string(250, ' ') + "Left\nright = D\n",
+             {{d, KeyUsage::leftbracket}},
+             100,
+             {"/c/pengorm.conf:1: too long: a setting's line is at most 198 characters"}},
+        Case{"a_long_line_beside_a_broken_one",
+             "nonsense\n" + std::string(199, 'y') + "\nright = D",
+             {{d, KeyUsage::leftbracket}},
+             100,
+             {"/c/pengorm.conf:1: not a setting: a line is NAME = VALUE, a comment or empty",
+              "/c/pengorm.conf:2: too long: a setting's line is at most 198 characters"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 class SettingsFile : public testing::Test {
@@ -111,19 +134,19 @@ protected:
 
 TEST_F(SettingsFile, MissingIsSilentAndUnreadableIsOneLine)
 {
-    EXPECT_TRUE(app::load_settings(dir_ / "none.conf", machine::sdl::key_named).complaints.empty());
-    EXPECT_TRUE(app::load_settings(std::nullopt, machine::sdl::key_named).complaints.empty());
-    const app::Settings dir = app::load_settings(dir_, machine::sdl::key_named);
+    EXPECT_TRUE(app::load_settings(dir_ / "none.conf").complaints.empty());
+    EXPECT_TRUE(app::load_settings(std::nullopt).complaints.empty());
+    const app::Settings dir = app::load_settings(dir_);
     ASSERT_EQ(dir.complaints.size(), 1u);
     EXPECT_EQ(dir.complaints[0], dir_.string() + ": not a regular file; playing with the DOS keys");
 
     std::ofstream(dir_ / "big.conf") << std::string(70'000, ';') << '\n';
-    const app::Settings big = app::load_settings(dir_ / "big.conf", machine::sdl::key_named);
+    const app::Settings big = app::load_settings(dir_ / "big.conf");
     ASSERT_EQ(big.complaints.size(), 1u);
     EXPECT_NE(big.complaints[0].find("too large"), std::string::npos);
 
     std::ofstream(dir_ / "good.conf") << "left = Left\nvolume = 40\n";
-    const app::Settings good = app::load_settings(dir_ / "good.conf", machine::sdl::key_named);
+    const app::Settings good = app::load_settings(dir_ / "good.conf");
     EXPECT_TRUE(good.complaints.empty());
     EXPECT_EQ(good.keys.size(), 1u);
     EXPECT_EQ(good.volume, 40);

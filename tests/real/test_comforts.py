@@ -154,11 +154,10 @@ class ExtraKeys(InAWindow):
 class BadSettings(InAWindow):
     """A wrong line of the settings file is one line on stderr naming the file
     and the line, and the DOS keys play."""
-    # name, the settings file, the line said, what it says
+    # name, the settings file, the line said, what it says (each complaint of
+    # the reader: its table in tests/app/test_settings.cpp)
     cases = [
-        ("a_name_that_does_not_exist", "left = Lefty\n", 1, "no key is named 'Lefty'"),
         ("a_key_bound_twice", "right = D\nleft = D\n", 2, "'D' is already bound to right"),
-        ("a_line_the_parser_rejects", "volume = 50\nleft Left\n", 2, "not a setting"),
     ]
 
     def case(self, settings, line, says):

@@ -16,6 +16,9 @@
 #include <utility>
 
 #include "app/data_dir.h"
+#include "machine/common/key_names.h"
+#include "machine/common/keymap.h"
+#include "machine/common/player_keys.h"
 #include "machine/sdl/event_wait.h"
 #include "machine/sdl/gamepads.h"
 #include "machine/sdl/sdl_keys.h"
@@ -34,6 +37,36 @@ TEST(KeyModifiers, RightAltIsAltGrAndLeftAltIsAlt)
 }
 
 // Each button that plays gives the key a player would press; the rest give none.
+// The settings' key names are SDL's own, for every key the PC keyboard has that
+// SDL names: a key the desktop's player finds named so in SDL's list is found.
+TEST(KeyNames, AreSdlsScancodeNamesForEveryKeyThePcKeyboardHas)
+{
+    int named = 0;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        const auto key = static_cast<machine::KeyUsage>(code);
+        const bool pc_key = machine::pc_keystroke(key, {}).has_value() || machine::modifier_or_lock(key);
+        const std::string sdl = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+        if (!pc_key || sdl.empty())
+            continue;
+        ++named;
+        EXPECT_EQ(machine::key_name(key), sdl) << code;
+        EXPECT_EQ(machine::key_named(sdl), key) << sdl;
+        std::string upper = sdl;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(machine::key_named(upper), key) << upper;  // any case, as SDL_GetScancodeFromName
+        EXPECT_EQ(SDL_GetScancodeFromName(sdl.c_str()), static_cast<SDL_Scancode>(code)) << sdl;
+    }
+    EXPECT_GT(named, 90);  // the letters, digits, F keys, keypad, arrows, modifiers and the rest
+    for (int code = 0; code < 256; ++code) {  // and no name of the table's is another's
+        const std::string_view name = machine::key_name(static_cast<machine::KeyUsage>(code));
+        if (!name.empty()) {
+            EXPECT_EQ(SDL_GetScancodeFromName(std::string(name).c_str()), static_cast<SDL_Scancode>(code)) << name;
+        }
+    }
+    EXPECT_EQ(machine::key_named("Lefty"), std::nullopt);
+}
+
 TEST(GamepadButtons, TheTurnsEscAndSpaceAndNothingElse)
 {
     using machine::KeyUsage;

@@ -1,9 +1,8 @@
 """The player's comforts on the page, in headless Chromium: extra keys from the
-settings panel and localStorage, the pause (the Pause key, the button, a pad's
+settings' text in localStorage, the pause (the Pause key, the button, a pad's
 Start), the volume and the mute as the worklet plays them, Save picture's PNG,
 and the ten best games in IndexedDB across a reload."""
 import base64
-import json
 import struct
 import unittest
 
@@ -86,64 +85,45 @@ class Comforts(b.BrowserTest):
 
 
 class Keys(Comforts):
-    def test_an_extra_key_types_its_dos_keys_stroke_and_the_dos_keys_still_work(self):
-        # (stored keys, set through the panel's "Press a key", board, key typed in the fade, score)
-        cases = [({"left": "Left"}, None, turn_board("up"), "left", 1),
-                 ({"left": "Left"}, None, turn_board("up"), "q", 1),           # the DOS key beside it
-                 ({"left": "Left"}, None, turn_board("down"), "left", 0),      # a left turn, the wrong one here
-                 ({"right": "right, d"}, None, turn_board("down"), "d", 1),    # SDL's names, any case
-                 ({}, ("right", "KeyD"), turn_board("down"), "d", 1),
-                 ({}, None, turn_board("up"), "left", 0)]                      # unbound: the game never sees it
-        for keys, chosen, board, key, score in cases:
-            with self.subTest(keys=keys, chosen=chosen, key=key):
+    """The page's settings are a pengorm.conf's text, read by the module as the
+    desktop reads its file (what an extra key types and which keys may be one:
+    tests/test_realtime_pc.cpp; the reader's table: tests/app/test_settings.cpp)."""
+
+    def test_an_extra_key_from_the_stored_text_or_a_press_turns_as_its_dos_key(self):
+        # (stored text, chosen through the panel's "press a key" (action, code), board, key typed, score, the text then)
+        cases = [("left = Left\n", None, turn_board("up"), "left", 1, "left = Left\n"),
+                 ("left = Left", ("right", "KeyD"), turn_board("down"), "d", 1, "left = Left\nright = D\n")]
+        for text, chosen, board, key, score, after in cases:
+            with self.subTest(text=text, chosen=chosen):
                 self.open(board)
-                self.js("localStorage.setItem('pengorm.keys', %r); 0" % json.dumps(keys))
+                self.js("localStorage.setItem('pengorm.conf', %r); 0" % text)
                 self.open()  # read at the page's start
                 if chosen:
                     action, code = chosen
                     self.click("#choose-" + action)
                     self.browser.key(code, code, None, 0)
-                    self.assertEqual(self.js("document.getElementById('keys-%s').value" % action), code)
                     self.js("document.getElementById('box').focus()")
+                self.assertEqual(self.js("document.getElementById('settings-text').value"), after)
+                self.assertEqual(self.js("localStorage.getItem('pengorm.conf')"), after)
                 self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "")
                 self.play()
                 self.type(key)
                 self.assertEqual(self.end(), SCORE + "%d" % score)
 
-    def test_an_extra_end_key_ends_the_game(self):
-        self.open(long_board())
-        self.js("localStorage.setItem('pengorm.keys', '{\"end\": \"End\"}'); 0")
+    def test_the_panel_says_what_the_desktop_says_of_the_same_text_and_the_rest_plays(self):
+        text = ("left = Lefty, Left\nright = D, Left\nleft = CapsLock, F\n; " + "x" * 250
+                + "\nend = End\nvolume = loud\n")
+        said = ["pengorm.conf:1: no key is named 'Lefty'", "pengorm.conf:2: 'Left' is already bound to left",
+                "pengorm.conf:3: 'CapsLock' is a modifier or a lock, which types nothing of its own",
+                "pengorm.conf:3: 'F' is already bound to the page",
+                "pengorm.conf:6: volume is a whole number from 0 to 100, not 'loud'"]
+        self.open(turn_board("down"))
+        self.js("localStorage.setItem('pengorm.conf', %r); 0" % text)
         self.open()
+        self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "; ".join(said))
         self.play()
-        self.js("snake.whenFrames(3)")
-        self.type("end")
-        self.assertEqual(self.end(), SCORE + "0")
-
-    def test_bad_settings_are_said_and_the_rest_still_plays(self):
-        # (stored keys, the panel's line, warnings, the key typed in the fade on turn_board("down"), score)
-        unreadable = r"^the stored keys are unreadable \(%s\): playing with the DOS keys$"
-        cases = [('{"left": "Nope, Q", "right": "Left", "end": "Left"}',
-                  "no key is named 'Nope'; 'Q' is already bound to left (its DOS key); "
-                  "'Left' is already bound to right", [], "left", 1),
-                 ('{"right": "F, Pause, Left Shift, ,d"}',
-                  "'F' is already bound to the page; 'Pause' is already bound to pause; "
-                  "'Left Shift' is already bound to Shift, Ctrl, Alt and the logo keys; "
-                  "an empty key name for right", [], "d", 1),
-                 ('{"right": "Lang9"}', "no key is named 'Lang9'", [], "å", 1),  # a code this PC does not know
-                 ('{not a table', "", [unreadable % ".*JSON.*"], "å", 1),
-                 ('[1, 2]', "", [unreadable % "not a table of keys"], "å", 1)]
-        for stored, said, warnings, key, score in cases:
-            with self.subTest(stored=stored):
-                self.open(turn_board("down"))
-                self.js("localStorage.setItem('pengorm.keys', %r); 0" % stored)
-                self.open()
-                self.play()
-                self.type(key)
-                self.assertEqual(self.end(), SCORE + "%d" % score)
-                self.assertEqual(self.js("document.getElementById('settings-said').textContent"), said)
-                self.assertEqual(len(self.warnings()), len(warnings), self.warnings())
-                for line, pattern in zip(self.warnings(), warnings):
-                    self.assertRegex(line, pattern)
+        self.type("d")  # bound on the line after the one that failed
+        self.assertEqual(self.end(), SCORE + "1")
 
 
 class Pause(Comforts):

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "machine/common/keymap.h"
-#include "machine/web/key_codes.h"
+#include "machine/common/key_names.h"
 
 namespace {
 
 using machine::KeyUsage;
-using machine::web::usage_of;
+constexpr auto usage_of = machine::key_at_code;
 
 TEST(KeyCodes, NameThePositionsTheGameAndThePcKeyboardUse)
 {
@@ -24,7 +24,10 @@ TEST(KeyCodes, NameThePositionsTheGameAndThePcKeyboardUse)
           Case{"AltRight", KeyUsage::ralt}, Case{"ShiftLeft", KeyUsage::lshift}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(usage_of(c.code), c.usage);
+        EXPECT_EQ(machine::code_of(c.usage), c.code);  // and back, for the page's own keys
     }
+    EXPECT_EQ(machine::code_of(KeyUsage::f13), "F13");
+    EXPECT_EQ(machine::code_of(static_cast<KeyUsage>(101)), "");  // Application: no PC key
 }
 
 TEST(KeyCodes, KeysThePcLacksAndNearMissesAreNone)
