@@ -1,4 +1,4 @@
-// The settings file: extra keys and the volume.
+// The settings file: extra keys, the comforts' keys and the volume.
 #include <cstdio>
 
 #include "app/comforts_parts.h"
@@ -13,6 +13,7 @@ void add_settings(machine::sdl::SdlPc::Options& options)
         std::fprintf(stderr, "pengorm: %s\n", line.c_str());
     for (const Binding& b : s.keys)
         options.extra_keys.push_back({b.key, b.dos});
+    options.comfort_keys = {s.screenshot, s.mute};
     options.volume = s.volume;
 }
 

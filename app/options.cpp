@@ -81,8 +81,9 @@ std::string usage(const std::string& program)
            "directory if it holds either, else from the installed data directory; a replay\n"
            "with the data embedded plays on its own.\n"
            "\n"
-           "Pause pauses until the next key, Print saves a picture, Alt+M mutes. Extra\n"
-           "keys and the volume are set in $XDG_CONFIG_HOME/pengorm/pengorm.conf.\n"
+           "Pause pauses until the next key, Print or Ctrl+F5 saves a picture, Alt+M\n"
+           "mutes. Extra keys, keys of one's own for the picture and the mute, and the\n"
+           "volume are set in $XDG_CONFIG_HOME/pengorm/pengorm.conf.\n"
            "See pengorm(6).\n";
 }
 

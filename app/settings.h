@@ -1,5 +1,5 @@
 // The player's settings file, pengorm.conf, in INI form: extra keys beside the
-// DOS ones, and the speaker's volume. Read once before the window opens; never
+// DOS ones, keys for the screenshot and the mute, and the speaker's volume. Read once before the window opens; never
 // written. Whatever is wrong in it costs only that line.
 #pragma once
 
@@ -22,6 +22,7 @@ struct Binding {
 
 struct Settings {
     std::vector<Binding> keys;
+    std::vector<machine::KeyUsage> screenshot, mute;  // the comforts' keys beside their own
     int volume = 100;
     std::vector<std::string> complaints;  // one line each, "FILE:LINE: what is wrong"
 };

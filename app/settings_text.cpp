@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "app/settings.h"
+#include "game/keys.h"
 #include "machine/common/key_names.h"
 #include "machine/common/player_keys.h"
 
@@ -124,15 +125,16 @@ std::string lower(std::string s)
     return s;
 }
 
-// The action a key was bound to earlier in the text, or nothing.
-std::string_view action_of(const std::vector<Binding>& keys, KeyUsage key)
+// What a key was bound to earlier in the text, or nothing.
+std::string_view bound_to(const Settings& s, KeyUsage key)
 {
-    for (const Binding& b : keys)
+    for (const Binding& b : s.keys)
         if (b.key == key)
             for (const machine::DosKey& d : machine::dos_keys)
                 if (d.key == b.dos)
                     return d.action;
-    return {};
+    auto in = [key](const std::vector<KeyUsage>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    return in(s.screenshot) ? "the screenshot" : in(s.mute) ? "mute" : std::string_view();
 }
 
 }  // namespace
@@ -165,26 +167,32 @@ Settings parse_settings(std::string_view text, const std::string& file, const Ho
                 s.volume = level;
             continue;
         }
+        // Keys for a DOS key's keystroke, or for a comfort, which the game never sees.
         const auto action = std::find_if(machine::dos_keys.begin(), machine::dos_keys.end(),
                                          [&](const machine::DosKey& d) { return name == d.action; });
-        if (action == machine::dos_keys.end()) {
-            complain("no setting is named '" + e.name + "' (there are left, right, end and volume)");
+        std::vector<KeyUsage>* comfort = name == "screenshot" ? &s.screenshot : name == "mute" ? &s.mute : nullptr;
+        if (action == machine::dos_keys.end() && !comfort) {
+            complain("no setting is named '" + e.name + "' (there are left, right, end, screenshot, mute and volume)");
             continue;
         }
+        const std::string setting = comfort ? name : std::string(action->action);
         std::string_view rest = e.value;
         for (;;) {
             const std::size_t comma = rest.find(',');
             const std::string key_name = trimmed(rest.substr(0, comma));
             if (key_name.empty()) {
-                complain("an empty key name for " + std::string(action->action));
+                complain("an empty key name for " + setting);
             } else if (const std::optional<KeyUsage> key = machine::key_named(key_name); !key) {
                 complain("no key is named '" + key_name + "'");
-            } else if (const std::optional<std::string> why = machine::refusal(*key)) {
+            } else if (const std::optional<std::string> why =
+                           comfort ? machine::comfort_refusal(*key, game::steers) : machine::refusal(*key)) {
                 complain("'" + key_name + "' " + *why);
             } else if (const std::optional<std::string> mine = host_keys ? host_keys(*key) : std::nullopt) {
                 complain("'" + key_name + "' " + *mine);
-            } else if (const std::string_view earlier = action_of(s.keys, *key); !earlier.empty()) {
+            } else if (const std::string_view earlier = bound_to(s, *key); !earlier.empty()) {
                 complain("'" + key_name + "' is already bound to " + std::string(earlier));
+            } else if (comfort) {
+                comfort->push_back(*key);
             } else {
                 s.keys.push_back({*key, action->key});
             }

@@ -364,4 +364,79 @@ TEST(PlayerKeys, APauseBegunAndEndedFromElsewhereSaysWhetherItChanged)
     EXPECT_FALSE(pc.suspended(machine::RealtimePc::Pause::by_player));
 }
 
+struct ComfortCase {
+    const char* name;
+    KeyUsage key;
+    bool ctrl, alt;
+    machine::Comfort comfort;
+    int game_code;  // what getch gave the game first (an extended key: its scan code), -1: nothing
+};
+
+void PrintTo(const ComfortCase& c, std::ostream* out) { *out << c.name; }
+
+class ComfortKeys : public testing::TestWithParam<ComfortCase> {};
+
+// F11 is bound to the screenshot and F9 to the mute, as pengorm.conf can; a
+// comfort key asks the host once (its repeat asks nothing) and never reaches the game.
+TEST_P(ComfortKeys, AskTheHostAndNeverReachTheGameWhileOtherKeysDo)
+{
+    const ComfortCase& c = GetParam();
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {}, {{KeyUsage::f11}, {KeyUsage::f9}});
+    Modifiers mods;
+    mods.ctrl = c.ctrl;
+    mods.alt = c.alt;
+    const auto press = keys.key_down(c.key, mods, false);
+    EXPECT_EQ(press.comfort, c.comfort);
+    EXPECT_EQ(press.taken, c.comfort != machine::Comfort::none);
+    const auto repeat = keys.key_down(c.key, mods, true);
+    EXPECT_EQ(repeat.comfort, machine::Comfort::none);
+    keys.key_up(c.key, mods);
+    if (c.game_code < 0) {
+        EXPECT_EQ(pc.kbhit(), 0);
+    } else {
+        const int first = pc.getch();
+        EXPECT_EQ(first == 0 ? pc.getch() : first, c.game_code);
+    }
+}
+
+constexpr int turns_right = 134;  // å, the key right of P: F12's extended code reads as it, a quirk kept
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ComfortKeys,
+    testing::Values(ComfortCase{"ctrl_f5_saves_a_picture", KeyUsage::f5, true, false, machine::Comfort::picture, -1},
+                    ComfortCase{"a_bound_key_saves_a_picture", KeyUsage::f11, false, false, machine::Comfort::picture, -1},
+                    ComfortCase{"print_still_does", KeyUsage::printscreen, false, false, machine::Comfort::picture, -1},
+                    ComfortCase{"alt_m_mutes", KeyUsage::m, false, true, machine::Comfort::mute, -1},
+                    ComfortCase{"a_bound_mute_key_mutes", KeyUsage::f9, false, false, machine::Comfort::mute, -1},
+                    ComfortCase{"f12_still_turns_right", KeyUsage::f12, false, false, machine::Comfort::none, turns_right},
+                    ComfortCase{"f5_alone_is_the_games", KeyUsage::f5, false, false, machine::Comfort::none, 0x3F},
+                    ComfortCase{"m_alone_is_the_games", KeyUsage::m, false, false, machine::Comfort::none, 'm'}),
+    [](const testing::TestParamInfo<ComfortCase>& info) { return std::string(info.param.name); });
+
+TEST(ComfortKeys, APictureKeyWhilePausedLeavesThePauseAsItIs)
+{
+    FakeHost host;
+    TestPc pc(host);
+    machine::PlayerKeys keys(pc, {});
+    keys.pause(true);
+    Modifiers ctrl;
+    ctrl.ctrl = true;
+    EXPECT_EQ(keys.key_down(KeyUsage::f5, ctrl, false).comfort, machine::Comfort::picture);
+    EXPECT_TRUE(keys.paused());
+}
+
+bool steers(int code) { return code == 27 || code == 'q' || code == turns_right; }
+
+TEST(ComfortKeys, MayBeNoKeyWhoseBiosCodesSteer)
+{
+    EXPECT_EQ(machine::comfort_refusal(KeyUsage::f11, steers), std::nullopt);
+    EXPECT_EQ(machine::comfort_refusal(KeyUsage::kp_0, steers), std::nullopt);
+    EXPECT_NE(machine::comfort_refusal(KeyUsage::f12, steers), std::nullopt);  // plain: å
+    EXPECT_NE(machine::comfort_refusal(KeyUsage::f10, [](int code) { return code == 'q'; }), std::nullopt);  // Alt+F10: q
+    EXPECT_EQ(machine::comfort_refusal(KeyUsage::capslock, steers), machine::refusal(KeyUsage::capslock));
+    EXPECT_EQ(machine::comfort_refusal(KeyUsage::q, steers), machine::refusal(KeyUsage::q));
+}
+
 }  // namespace

@@ -103,7 +103,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_settings_read()
     std::vector<machine::ExtraKey> keys;
     for (const app::Binding& b : s.keys)
         keys.push_back({b.key, b.dos});
-    machine::web::set_extra_keys(std::move(keys));
+    machine::web::set_player_keys(std::move(keys), {s.screenshot, s.mute});
     std::string said;
     for (const std::string& line : s.complaints)
         said += (said.empty() ? "" : "\n") + line;

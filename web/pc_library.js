@@ -23,7 +23,13 @@ mergeInto(LibraryManager.library, {
     const press = {code: UTF8ToString(code), shiftKey: !!shift, ctrlKey: !!ctrl, altKey: !!alt, metaKey: !!meta};
     return Module.page.ownsKey(press) ? 1 : 0;
   },
-  // The player's pause (comforts.js).
+  // The player's pause (comforts.js), and the comfort keys (picture_save.js, settings.js).
   page_paused: function(on) { Module.page.emit('paused', on !== 0); },
+  page_comfort: function(which) {
+    if (which === 1)
+      Module.page.pictures.save();
+    else
+      Module.page.settings.setMuted(!Module.page.settings.muted);
+  },
   page_fitted: function(w, h) { Module.page.fitted = [w, h]; },
 });

@@ -28,7 +28,35 @@ std::optional<std::string> refusal(KeyUsage key)
     return std::nullopt;
 }
 
-PlayerKeys::PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra) : pc_(pc) { set_extra(std::move(extra)); }
+std::optional<std::string> comfort_refusal(KeyUsage key, bool (*steers)(int code))
+{
+    if (auto why = refusal(key))
+        return why;
+    Modifiers shift, ctrl, alt;
+    shift.shift = true;
+    ctrl.ctrl = true;
+    alt.alt = true;
+    for (const Modifiers& mods : {Modifiers{}, shift, ctrl, alt})
+        if (const auto stroke = pc_keystroke(key, mods); stroke && steers(stroke->ascii != 0 ? stroke->ascii : stroke->scan))
+            return "steers the game (a DOS PC typed a turn or Esc with it), so it cannot be a comfort key";
+    return std::nullopt;
+}
+
+PlayerKeys::PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, ComfortKeys comforts)
+    : pc_(pc), comforts_(std::move(comforts))
+{
+    set_extra(std::move(extra));
+}
+
+Comfort PlayerKeys::comfort_of(KeyUsage key, Modifiers mods) const
+{
+    auto bound = [key](const std::vector<KeyUsage>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    if (key == KeyUsage::printscreen || (key == KeyUsage::f5 && mods.ctrl) || bound(comforts_.picture))
+        return Comfort::picture;
+    if ((key == KeyUsage::m && (mods.alt || mods.altgr)) || bound(comforts_.mute))
+        return Comfort::mute;
+    return Comfort::none;
+}
 
 void PlayerKeys::set_extra(std::vector<ExtraKey> extra)
 {
@@ -54,6 +82,12 @@ bool PlayerKeys::pause(bool on)
 PlayerKeys::Press PlayerKeys::key_down(KeyUsage key, Modifiers mods, bool repeat)
 {
     Press press;
+    if (const Comfort comfort = comfort_of(key, mods); comfort != Comfort::none) {
+        press.taken = true;  // never the game's, paused or not
+        if (!repeat)
+            press.comfort = comfort;
+        return press;
+    }
     if (paused()) {
         if (modifier_or_lock(key))
             return press;  // a BIOS's pause waits on past them

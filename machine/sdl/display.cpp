@@ -124,9 +124,11 @@ void Display::handle_key(Window& window, const SDL_Event& e)
         wake_game_();
         return;
     }
-    if (usage_of(key) == KeyUsage::printscreen && take_fresh())
-        window.draw(*drawn_);  // the picture saved is the one the game last handed over
-    keys_.key_down(usage_of(key), mods, e.key.repeat != 0, *drawn_);
+    if (keys_.key_down(usage_of(key), mods, e.key.repeat != 0) == Comfort::picture) {
+        if (take_fresh())
+            window.draw(*drawn_);  // the picture saved is the one the game last handed over
+        keys_.print(*drawn_);
+    }
 }
 
 bool Display::take_fresh()

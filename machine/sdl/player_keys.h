@@ -1,6 +1,6 @@
-// The player's own keys on the desktop: the core's Pause and extra keys, and
-// the desktop's comforts beside them, Print (a picture saved) and Alt+M (the
-// sound muted). Lives on the display thread.
+// The player's own keys on the desktop: the core's Pause, extra keys and
+// comfort keys, and what the desktop does for the comforts: a picture saved,
+// the sound muted. Lives on the display thread.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,7 @@
 
 namespace machine::sdl {
 
+using machine::ComfortKeys;
 using machine::ExtraKey;
 
 // The speaker's loudness: 0..100 and a mute, read by the sound card's thread.
@@ -33,12 +34,13 @@ public:
         bool paused = false, muted = false;
     };
 
-    PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, Volume& volume,
+    PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, ComfortKeys comforts, Volume& volume,
                std::function<void(const Picture&)> on_print);
 
-    // A key going down, into the game unless it is the player's. `picture` is
-    // what the window shows now, for Print.
-    void key_down(KeyUsage key, Modifiers mods, bool repeat, const Picture& picture);
+    // A key going down, into the game unless it is the player's; a mute is
+    // done here. Comfort::picture: the window is to hand print() its picture.
+    Comfort key_down(KeyUsage key, Modifiers mods, bool repeat);
+    void print(const Picture& picture);
     void key_up(KeyUsage key, Modifiers mods) { keys_.key_up(key, mods); }
 
     // Ends the player's pause if it holds: true when it did (a pad's press that

@@ -51,7 +51,8 @@ SdlPc::SdlPc(Options options) : RealtimePc({options.command_line, options.data_d
     try {
         display_ = std::make_unique<Display>(
             options.fullscreen, picture(), *this, [this] { wake(); },
-            PlayerKeys(*this, std::move(options.extra_keys), volume_, std::move(options.on_print)));
+            PlayerKeys(*this, std::move(options.extra_keys), std::move(options.comfort_keys), volume_,
+                       std::move(options.on_print)));
     } catch (...) {
         starting = false;
         throw;

@@ -41,9 +41,10 @@ public:
         bool audio = true;                // false: silent, no device opened
         bool fullscreen = false;          // start in desktop full screen
         std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
-        // The player's comforts: keys beside the DOS ones, the speaker's volume
-        // (0..100), and what Print does with the picture shown.
+        // The player's comforts: keys beside the DOS ones and the comforts' own,
+        // the speaker's volume (0..100), and what a picture key does with the picture shown.
         std::vector<ExtraKey> extra_keys;
+        ComfortKeys comfort_keys;
         int volume = 100;
         std::function<void(const Picture&)> on_print;
     };

@@ -51,6 +51,9 @@ int page_owns_key(const char* code, int shift, int ctrl, int alt, int meta);
 // The player's pause began (1) or ended (0): the page says "paused".
 void page_paused(int on);
 
+// A comfort key was pressed: 1 saves the picture (the page's Save picture), 2 mutes or unmutes.
+void page_comfort(int which);
+
 // The answer to the page's web_pc_fit_picture() or web_pc_sharp_canvas(): a width and a height.
 void page_fitted(int w, int h);
 }

@@ -35,8 +35,9 @@ LockKeys locks;
 WebPc* playing = nullptr;
 
 // The player's extra keys, each typing exactly what the DOS key it stands for
-// types: the page's settings as the program last read them.
+// types, and the comforts' keys: the page's settings as the program last read them.
 std::vector<ExtraKey> extra_keys;
+ComfortKeys comfort_keys;
 
 // The game's keys come from the game's area (#box) alone: keys typed while
 // another control has the focus are that control's.
@@ -106,7 +107,7 @@ WebPc::WebPc(Options options)
     emscripten_set_keyup_callback(game_area, this, EM_TRUE, on_key_up);
     emscripten_set_blur_callback(game_area, this, EM_TRUE, on_blur);
     playing = this;
-    keys_.set_extra(extra_keys);
+    set_player_keys(extra_keys, comfort_keys);
     pause(Pause::unseen, page_unseen() != 0);
     pause(Pause::no_keys, page_lacks_keys() != 0);
     show(picture());
@@ -128,6 +129,8 @@ bool WebPc::key_down(KeyUsage key, Modifiers mods, bool repeat)
     const PlayerKeys::Press press = keys_.key_down(key, mods, repeat);
     if (press.pause_changed)
         page_paused(keys_.paused() ? 1 : 0);
+    if (press.comfort != Comfort::none)
+        page_comfort(press.comfort == Comfort::picture ? 1 : 2);
     if (press.taken)
         return true;
     const auto& stroke = press.stroke;
@@ -264,11 +267,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pc_pause(int on)
 
 namespace machine::web {
 
-void set_extra_keys(std::vector<ExtraKey> keys)
+void set_player_keys(std::vector<ExtraKey> extra, ComfortKeys comforts)
 {
-    extra_keys = std::move(keys);
+    extra_keys = std::move(extra);
+    comfort_keys = std::move(comforts);
     if (playing)
-        playing->set_extra_keys(extra_keys);
+        playing->set_player_keys(extra_keys, comfort_keys);
 }
 
 }  // namespace machine::web

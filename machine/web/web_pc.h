@@ -16,8 +16,8 @@ namespace machine::web {
 
 class WebAudio;
 
-// The player's extra keys, for this game (if one runs) and every game after.
-void set_extra_keys(std::vector<ExtraKey> keys);
+// The player's extra keys and comfort keys, for this game (if one runs) and every game after.
+void set_player_keys(std::vector<ExtraKey> extra, ComfortKeys comforts);
 
 // Nanoseconds on the page's clock, performance.now(). A hidden tab pauses the
 // game through the core (Pause::unseen), which takes the hidden span out.
@@ -36,13 +36,18 @@ public:
     explicit WebPc(Options options);
     ~WebPc() override;
 
-    // The page's keyboard events. key_down tells whether the key steers, so the
-    // page must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
+    // The page's keyboard events. key_down tells whether the key steers or is
+    // the player's (a comfort key asks the page for its comfort), so the page
+    // must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
     bool key_down(KeyUsage key, Modifiers mods, bool repeat);
     void key_up(KeyUsage key, Modifiers mods);
 
-    // The player's extra keys, from now on.
-    void set_extra_keys(std::vector<ExtraKey> keys) { keys_.set_extra(std::move(keys)); }
+    // The player's extra keys and comfort keys, from now on.
+    void set_player_keys(std::vector<ExtraKey> extra, ComfortKeys comforts)
+    {
+        keys_.set_extra(std::move(extra));
+        keys_.set_comforts(std::move(comforts));
+    }
 
     // A press and release of a key from another of the page's inputs (touch, a
     // gamepad): the keystroke the key gives with no modifier held, in the same buffer.

@@ -20,6 +20,7 @@ struct Case {
     std::vector<app::Binding> keys;
     int volume;
     std::vector<std::string> complaints;  // each whole
+    std::vector<KeyUsage> screenshot = {}, mute = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -33,6 +34,8 @@ TEST_P(SettingsText, GiveTheirKeysVolumeAndComplaints)
     EXPECT_EQ(s.keys, c.keys);
     EXPECT_EQ(s.volume, c.volume);
     EXPECT_EQ(s.complaints, c.complaints);
+    EXPECT_EQ(s.screenshot, c.screenshot);
+    EXPECT_EQ(s.mute, c.mute);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,11 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
              "up = W\nvolume = loud\nvolume = 101\nright = D,\n[keys]\nleft = A\n",
              {{d, KeyUsage::leftbracket}},
              100,
-             {"/c/pengorm.conf:1: no setting is named 'up' (there are left, right, end and volume)",
+             {"/c/pengorm.conf:1: no setting is named 'up' (there are left, right, end, screenshot, mute and volume)",
               "/c/pengorm.conf:2: volume is a whole number from 0 to 100, not 'loud'",
               "/c/pengorm.conf:3: volume is a whole number from 0 to 100, not '101'",
               "/c/pengorm.conf:4: an empty key name for right",
               "/c/pengorm.conf:6: 'left' under [keys]: the file has no sections"}},
+        Case{"comfort_keys", "screenshot = F11\nmute = F9, Keypad 0\n", {}, 100, {},
+             {KeyUsage::f11}, {KeyUsage::f9, KeyUsage::kp_0}},
+        Case{"a_comfort_key_that_steers_or_is_taken",
+             "screenshot = F12, Left\nleft = Left\nmute = Left, PrintScreen, Q\n",
+             {},
+             100,
+             {"/c/pengorm.conf:1: 'F12' steers the game (a DOS PC typed a turn or Esc with it), so it cannot be a comfort key",
+              "/c/pengorm.conf:2: 'Left' is already bound to the screenshot",
+              "/c/pengorm.conf:3: 'Left' is already bound to the screenshot",
+              "/c/pengorm.conf:3: 'PrintScreen' is already bound to the screenshot",
+              "/c/pengorm.conf:3: 'Q' is already bound to left"},
+             {left_arrow}},
         Case{"the_locks_each_refused",
              "left = Numlock, ScrollLock, Right GUI, Keypad 4\n",
              {{KeyUsage::kp_4, KeyUsage::q}},

@@ -1,5 +1,5 @@
 """The player's comforts on the desktop, for real under Xvfb: extra keys and the
-volume from the settings file, Pause, Alt+M, Print, and the best scores."""
+volume from the settings file, Pause, Alt+M, Print and Ctrl+F5, and the best scores."""
 import os
 import shutil
 import struct
@@ -270,12 +270,18 @@ class ScoresNeverCostTheGame(InAWindow):
 
 class Comforts(InAWindow):
     def test_print_saves_the_frame_as_a_png_of_even_pixels(self):
+        self.saves_a_picture(lambda window: self.screen.press("Print"))
+
+    def test_ctrl_f5_saves_one_too_where_the_desktop_keeps_print(self):
+        self.saves_a_picture(lambda window: self.screen.keys(window, "ctrl+F5"))
+
+    def saves_a_picture(self, press):
         home = tempfile.mkdtemp(prefix="pengorm-home-")
         self.addCleanup(shutil.rmtree, home, True)
         game, window = self.start(h.long_board(), log_frames=True, extra_env={"HOME": home})
         self.screen.focus(window)
         game.wait_for_frames(3)
-        self.screen.press("Print")
+        press(window)
         deadline = time.monotonic() + 10
         shots = os.path.join(home, "Pictures")
         while not (os.path.isdir(shots) and [f for f in os.listdir(shots) if f.endswith(".png")]):

@@ -281,6 +281,26 @@ class Picture(Comforts):
         self.type("esc")
         self.end()
 
+    def test_the_desktops_picture_and_mute_keys_ask_the_page_and_leave_the_pause_as_it_is(self):
+        self.open(long_board())
+        self.js("localStorage.setItem('pengorm.conf', 'mute = F9\\n'); 0")
+        self.open()
+        self.play()
+        self.js("snake.whenFrames(3)")
+        self.click("#pause")
+        self.js(CATCH_DOWNLOAD)
+        ctrl = 2  # the protocol's modifier bit
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, code="F5", key="F5", modifiers=ctrl,
+                              windowsVirtualKeyCode=116, nativeVirtualKeyCode=116)
+        name, _ = self.js("saved")
+        self.assertRegex(name, r"^pengorm-\d{8}-\d{6}\.png$")
+        self.browser.key("F9", "F9", None, 120)
+        self.assertEqual(self.js("[Module.page.settings.muted, Module.page.pause.paused]"), [True, True])
+        self.click("#pause")
+        self.type("esc")
+        self.end()
+
 
 class BestGames(Comforts):
     def listed(self):
