@@ -35,7 +35,7 @@ bool comment(std::string_view line)
 struct Reader {
     std::string_view text;
     std::size_t at = 0;
-    int line = 0;  // of the line last handed over
+    int line = 0;                               // of the line last handed over
     std::vector<std::pair<int, int>> too_long;  // line, the most it could be
 
     static char* read(char* out, int size, void* self)
@@ -80,7 +80,8 @@ int collect(void* user, const char* section, const char* name, const char* value
 // Every name = value of the text with its line, the lines inih could not read,
 // and those too long to. inih tells only its first bad line, so the text is
 // read again after each.
-std::vector<Entry> entries_of(std::string_view text, std::vector<int>& broken, std::vector<std::pair<int, int>>& too_long)
+std::vector<Entry> entries_of(std::string_view text, std::vector<int>& broken,
+                              std::vector<std::pair<int, int>>& too_long)
 {
     std::vector<Entry> all;
     int skipped = 0;  // lines before `text`
@@ -133,7 +134,9 @@ std::string_view bound_to(const Settings& s, KeyUsage key)
             for (const machine::DosKey& d : machine::dos_keys)
                 if (d.key == b.dos)
                     return d.action;
-    auto in = [key](const std::vector<KeyUsage>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    auto in = [key](const std::vector<KeyUsage>& keys) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
     return in(s.screenshot) ? "the screenshot" : in(s.mute) ? "mute" : std::string_view();
 }
 

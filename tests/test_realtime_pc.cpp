@@ -337,10 +337,10 @@ TEST(PlayerKeys, PauseStopsTheFramesUntilTheNextKeyWhichIsNotPassedOn)
         frame(pc, c);
 
     ASSERT_EQ(presses.size(), 4u);
-    EXPECT_TRUE(presses[0].taken && presses[0].pause_changed);     // Pause
-    EXPECT_FALSE(presses[1].taken || presses[1].pause_changed);    // Shift: the pause waits on past it
-    EXPECT_TRUE(presses[2].taken && !presses[2].pause_changed);    // a repeat ends nothing
-    EXPECT_TRUE(presses[3].taken && presses[3].pause_changed);     // the key that ends it
+    EXPECT_TRUE(presses[0].taken && presses[0].pause_changed);   // Pause
+    EXPECT_FALSE(presses[1].taken || presses[1].pause_changed);  // Shift: the pause waits on past it
+    EXPECT_TRUE(presses[2].taken && !presses[2].pause_changed);  // a repeat ends nothing
+    EXPECT_TRUE(presses[3].taken && presses[3].pause_changed);   // the key that ends it
     EXPECT_FALSE(keys.paused());
     ASSERT_EQ(host.frames.size(), 4u);
     EXPECT_EQ(host.frames[2] - host.frames[1], frame_ns + 10'000 * ms);
@@ -405,14 +405,15 @@ constexpr int turns_right = 134;  // å, the key right of P: F12's extended code
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ComfortKeys,
-    testing::Values(ComfortCase{"ctrl_f5_saves_a_picture", KeyUsage::f5, true, false, machine::Comfort::picture, -1},
-                    ComfortCase{"a_bound_key_saves_a_picture", KeyUsage::f11, false, false, machine::Comfort::picture, -1},
-                    ComfortCase{"print_still_does", KeyUsage::printscreen, false, false, machine::Comfort::picture, -1},
-                    ComfortCase{"alt_m_mutes", KeyUsage::m, false, true, machine::Comfort::mute, -1},
-                    ComfortCase{"a_bound_mute_key_mutes", KeyUsage::f9, false, false, machine::Comfort::mute, -1},
-                    ComfortCase{"f12_still_turns_right", KeyUsage::f12, false, false, machine::Comfort::none, turns_right},
-                    ComfortCase{"f5_alone_is_the_games", KeyUsage::f5, false, false, machine::Comfort::none, 0x3F},
-                    ComfortCase{"m_alone_is_the_games", KeyUsage::m, false, false, machine::Comfort::none, 'm'}),
+    testing::Values(
+        ComfortCase{"ctrl_f5_saves_a_picture", KeyUsage::f5, true, false, machine::Comfort::picture, -1},
+        ComfortCase{"a_bound_key_saves_a_picture", KeyUsage::f11, false, false, machine::Comfort::picture, -1},
+        ComfortCase{"print_still_does", KeyUsage::printscreen, false, false, machine::Comfort::picture, -1},
+        ComfortCase{"alt_m_mutes", KeyUsage::m, false, true, machine::Comfort::mute, -1},
+        ComfortCase{"a_bound_mute_key_mutes", KeyUsage::f9, false, false, machine::Comfort::mute, -1},
+        ComfortCase{"f12_still_turns_right", KeyUsage::f12, false, false, machine::Comfort::none, turns_right},
+        ComfortCase{"f5_alone_is_the_games", KeyUsage::f5, false, false, machine::Comfort::none, 0x3F},
+        ComfortCase{"m_alone_is_the_games", KeyUsage::m, false, false, machine::Comfort::none, 'm'}),
     [](const testing::TestParamInfo<ComfortCase>& info) { return std::string(info.param.name); });
 
 TEST(ComfortKeys, APictureKeyWhilePausedLeavesThePauseAsItIs)
@@ -434,7 +435,8 @@ TEST(ComfortKeys, MayBeNoKeyWhoseBiosCodesSteer)
     EXPECT_EQ(machine::comfort_refusal(KeyUsage::f11, steers), std::nullopt);
     EXPECT_EQ(machine::comfort_refusal(KeyUsage::kp_0, steers), std::nullopt);
     EXPECT_NE(machine::comfort_refusal(KeyUsage::f12, steers), std::nullopt);  // plain: å
-    EXPECT_NE(machine::comfort_refusal(KeyUsage::f10, [](int code) { return code == 'q'; }), std::nullopt);  // Alt+F10: q
+    EXPECT_NE(machine::comfort_refusal(KeyUsage::f10, [](int code) { return code == 'q'; }),
+              std::nullopt);  // Alt+F10: q
     EXPECT_EQ(machine::comfort_refusal(KeyUsage::capslock, steers), machine::refusal(KeyUsage::capslock));
     EXPECT_EQ(machine::comfort_refusal(KeyUsage::q, steers), machine::refusal(KeyUsage::q));
 }

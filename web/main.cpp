@@ -94,12 +94,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_settings_read()
         for (std::size_t n; (n = in.read(chunk, sizeof chunk)) > 0 && text.size() < 64 * 1024;)
             text.append(reinterpret_cast<const char*>(chunk), n);
     }
-    const app::Settings s = app::parse_settings(text, "pengorm.conf", [](machine::KeyUsage key) -> std::optional<std::string> {
-        const std::string_view code = machine::code_of(key);
-        if (!code.empty() && page_owns_key(code.data(), 0, 0, 0, 0))
-            return "is already bound to the page";
-        return std::nullopt;
-    });
+    const app::Settings s =
+        app::parse_settings(text, "pengorm.conf", [](machine::KeyUsage key) -> std::optional<std::string> {
+            const std::string_view code = machine::code_of(key);
+            if (!code.empty() && page_owns_key(code.data(), 0, 0, 0, 0))
+                return "is already bound to the page";
+            return std::nullopt;
+        });
     std::vector<machine::ExtraKey> keys;
     for (const app::Binding& b : s.keys)
         keys.push_back({b.key, b.dos});

@@ -10,8 +10,8 @@ namespace machine {
 
 bool modifier_or_lock(KeyUsage key)
 {
-    return (key >= KeyUsage::lctrl && key <= KeyUsage::rgui) || key == KeyUsage::capslock
-           || key == KeyUsage::numlockclear || key == KeyUsage::scrolllock;
+    return (key >= KeyUsage::lctrl && key <= KeyUsage::rgui) || key == KeyUsage::capslock ||
+           key == KeyUsage::numlockclear || key == KeyUsage::scrolllock;
 }
 
 std::optional<std::string> refusal(KeyUsage key)
@@ -37,7 +37,8 @@ std::optional<std::string> comfort_refusal(KeyUsage key, bool (*steers)(int code
     ctrl.ctrl = true;
     alt.alt = true;
     for (const Modifiers& mods : {Modifiers{}, shift, ctrl, alt})
-        if (const auto stroke = pc_keystroke(key, mods); stroke && steers(stroke->ascii != 0 ? stroke->ascii : stroke->scan))
+        if (const auto stroke = pc_keystroke(key, mods);
+            stroke && steers(stroke->ascii != 0 ? stroke->ascii : stroke->scan))
             return "steers the game (a DOS PC typed a turn or Esc with it), so it cannot be a comfort key";
     return std::nullopt;
 }
@@ -50,7 +51,9 @@ PlayerKeys::PlayerKeys(RealtimePc& pc, std::vector<ExtraKey> extra, ComfortKeys 
 
 Comfort PlayerKeys::comfort_of(KeyUsage key, Modifiers mods) const
 {
-    auto bound = [key](const std::vector<KeyUsage>& keys) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    auto bound = [key](const std::vector<KeyUsage>& keys) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
     if (key == KeyUsage::printscreen || (key == KeyUsage::f5 && mods.ctrl) || bound(comforts_.picture))
         return Comfort::picture;
     if ((key == KeyUsage::m && (mods.alt || mods.altgr)) || bound(comforts_.mute))

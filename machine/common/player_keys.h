@@ -64,8 +64,8 @@ class PlayerKeys {
 public:
     // What a key going down was.
     struct Press {
-        bool taken = false;          // the player's: the game never sees it
-        bool pause_changed = false;  // the player's pause began or ended
+        bool taken = false;               // the player's: the game never sees it
+        bool pause_changed = false;       // the player's pause began or ended
         Comfort comfort = Comfort::none;  // what the host is to do (a repeat asks nothing)
         std::optional<Keystroke> stroke;  // what the game's buffer got, if anything
     };

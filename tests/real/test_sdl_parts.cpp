@@ -57,7 +57,7 @@ TEST(KeyNames, AreSdlsScancodeNamesForEveryKeyThePcKeyboardHas)
         EXPECT_EQ(machine::key_named(upper), key) << upper;  // any case, as SDL_GetScancodeFromName
         EXPECT_EQ(SDL_GetScancodeFromName(sdl.c_str()), static_cast<SDL_Scancode>(code)) << sdl;
     }
-    EXPECT_GT(named, 90);  // the letters, digits, F keys, keypad, arrows, modifiers and the rest
+    EXPECT_GT(named, 90);                     // the letters, digits, F keys, keypad, arrows, modifiers and the rest
     for (int code = 0; code < 256; ++code) {  // and no name of the table's is another's
         const std::string_view name = machine::key_name(static_cast<machine::KeyUsage>(code));
         if (!name.empty()) {
