@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/replay_file.h"
+#include "app/saved_file.h"
 
 namespace app {
 

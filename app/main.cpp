@@ -14,6 +14,7 @@
 #include "app/data_dir.h"
 #include "app/options.h"
 #include "app/replay_file.h"
+#include "app/saved_file.h"
 #include "app/signals.h"
 #include "app/std_streams.h"
 #include "game/game.h"

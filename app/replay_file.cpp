@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "app/data_dir.h"
 #include "game/game.h"
@@ -20,15 +19,6 @@ std::optional<std::string> load_replay(replay::Session& session, const std::file
     if (!in)
         return std::strerror(errno);
     return session.load(*in);
-}
-
-std::filesystem::path unused_path(const std::filesystem::path& dir, const std::string& base, const std::string& suffix)
-{
-    std::error_code ec;
-    std::filesystem::path p = dir / (base + suffix);
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(p, ec)); ++n)
-        p = dir / (base + "-" + std::to_string(n) + suffix);
-    return p;
 }
 
 Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates)
@@ -63,14 +53,6 @@ Verdict verify(const std::filesystem::path& file, const std::vector<std::filesys
         return fail(*why);
     v.status = 0;
     return v;
-}
-
-std::string local_stamp(std::time_t when, const char* format)
-{
-    const std::tm local = local_time(when);
-    char out[64];
-    std::strftime(out, sizeof out, format, &local);
-    return out;
 }
 
 }  // namespace app

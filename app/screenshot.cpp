@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/replay_file.h"
+#include "app/saved_file.h"
 
 namespace app {
 

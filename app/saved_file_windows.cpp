@@ -1,4 +1,4 @@
-// Writing a replay on Windows: a temporary file beside it, flushed to disk, then
+// A saved file on Windows: a temporary file beside it, flushed to disk, then
 // moved over the old one (MoveFileEx replaces it, where rename would refuse).
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/replay_file.h"
+#include "app/saved_file.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-// Writing a replay on a POSIX system: a temporary file, synced, renamed over the old.
+// A saved file on a POSIX system: a temporary file, synced, renamed over the old.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/replay_file.h"
+#include "app/saved_file.h"
 
 namespace app {
 
