@@ -1,5 +1,5 @@
 // The comforts a build may have or leave out, a file each (app/CMakeLists.txt
-// picks them): the settings file (libinih) and Print's picture (zlib).
+// picks them): the settings file (libinih); Print is in every build.
 #pragma once
 
 #include "machine/sdl/sdl_pc.h"

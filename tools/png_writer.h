@@ -1,4 +1,4 @@
-// A PNG encoder for the icons: 8-bit RGBA, no filtering, deflated by zlib.
+// The icons as PNG files: 8-bit RGBA, by the one PNG writer (app/common/picture_png.h).
 #pragma once
 
 #include <cstdint>

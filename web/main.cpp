@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/picture_png.h"
 #include "app/settings.h"
 #include "game/game.h"
 #include "game/keys.h"
@@ -30,9 +31,15 @@ void page_replay_checked(const char* refusal);
 void page_settings_read(const char* complaints);
 // The answer to web_key_name().
 void page_key_named(const char* name);
+// Save picture's PNG of the picture shown, as Print saves it on the desktop.
+void page_picture_made(const std::uint8_t* bytes, int size);
 }
 
 namespace {
+
+// For Save picture: the PC of the game in play, else the last game's final picture.
+const machine::RealtimePc* playing = nullptr;
+std::optional<machine::Picture> last_shown;
 
 constexpr const char* data_dir = "/data";            // the files beside the page
 constexpr const char* watch_file = "/replay/watch";  // where the page puts a replay to watch
@@ -128,6 +135,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_name()
 // The page: the largest replay the module reads.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_replay_max_bytes() { return static_cast<int>(replay::max_file_bytes); }
 
+// The page's Save picture: the PNG of the picture shown, handed back through
+// page_picture_made; nothing before the first game.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_picture_png()
+{
+    if (!playing && !last_shown)
+        return;
+    const std::vector<std::uint8_t> png = app::picture_png(playing ? playing->picture() : *last_shown);
+    page_picture_made(png.data(), static_cast<int>(png.size()));
+}
+
 int main()
 {
     for (bool again = false;; again = true) {
@@ -142,7 +159,10 @@ int main()
             continue;
         }
         machine::web::WebPc pc({"C:\\>pengorm", data_dir, game::steers});
+        playing = &pc;
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
+        last_shown = pc.picture();
+        playing = nullptr;
         const auto bytes = session.made(true);
         page_replay_made(bytes.data(), static_cast<int>(bytes.size()));
         if (session.watching()) {

@@ -1,75 +1,31 @@
-// The icon tool: the PNG files it writes, read back by zlib, and the icons it
-// draws from the shipped sprites.
+// The icon tool: the PNG files it writes, read back by stb_image, and the icons
+// it draws from the shipped sprites.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <optional>
-#include <string>
 #include <random>
 
 #include "tools/icon.h"
 #include "tools/png_writer.h"
 #include "tools/sources.h"
+#include "tests/app/png_read.h"
 
 namespace {
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-// What zlib itself reads back from a stream, or nullopt if it refuses it.
-std::optional<std::vector<std::uint8_t>> inflated(const std::vector<std::uint8_t>& z, std::size_t size)
-{
-    std::vector<std::uint8_t> out(size + 1);
-    uLongf n = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())) != Z_OK)
-        return std::nullopt;
-    out.resize(n);
-    return out;
-}
-
-struct Chunk {
-    std::string kind;
-    std::vector<std::uint8_t> data;
-};
-
-// The chunks after the signature, each one's CRC-32 checked by zlib's own.
-std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png)
-{
-    std::vector<Chunk> out;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t n = be32(png, at);
-        const auto* kind = png.data() + at + 4;
-        EXPECT_EQ(be32(png, at + 8 + n), crc32(0L, kind, n + 4)) << std::string(kind, kind + 4);
-        out.push_back({std::string(kind, kind + 4), {kind + 4, kind + 4 + n}});
-        at += 12 + n;
-    }
-    return out;
-}
-
-TEST(Png, AFileIsSignatureHeaderDataAndEndEachChecked)
+TEST(Png, AFileReadsBackAsGivenAndPixelsOfTheWrongSizeAreRefused)
 {
     const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 0, 0, 0};  // 2x1: red, then transparent
     const auto png = picture::write_png(2, 1, rgba);
-    ASSERT_GT(png.size(), 8u + 25 + 12 + 12);
-    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
-              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
-    const auto found = chunks_of(png);
-    std::vector<std::string> kinds;
-    for (const auto& c : found)
-        kinds.push_back(c.kind);
-    ASSERT_EQ(kinds, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(found[0].data, (std::vector<std::uint8_t>{0, 0, 0, 2, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
-    // One row: filter None, then the pixels as given.
-    EXPECT_EQ(inflated(found[1].data, 9), (std::vector<std::uint8_t>{0, 255, 0, 0, 255, 0, 0, 0, 0}));
-    EXPECT_TRUE(found[2].data.empty());
+    const auto image = testing_png::read_png(png, 4);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->height, 1);
+    EXPECT_EQ(image->pixels, rgba);
     EXPECT_THROW(picture::write_png(3, 1, rgba), std::invalid_argument);
     EXPECT_THROW(picture::write_png(0, 0, {}), std::invalid_argument);
 }
 
-// Pictures of every kind read back row for row, each row after its filter
-// byte; an icon's runs of whole pixels come out a small fraction of their size.
+// Pictures of every kind read back whole; an icon's runs of whole pixels come
+// out a small fraction of their size.
 TEST(Png, EveryKindOfPictureReadsBackWhole)
 {
     enum class Kind { flat, noise, gradient, icon };
@@ -96,19 +52,13 @@ TEST(Png, EveryKindOfPictureReadsBackWhole)
             }
         }
         const auto png = picture::write_png(c.w, c.h, rgba);
-        std::vector<std::uint8_t> want;
-        for (int y = 0; y < c.h; ++y) {
-            want.push_back(0);
-            const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(y) * c.w * 4;
-            want.insert(want.end(), row, row + c.w * 4);
-        }
-        std::vector<std::uint8_t> data;
-        for (const auto& chunk : chunks_of(png))
-            if (chunk.kind == "IDAT")
-                data.insert(data.end(), chunk.data.begin(), chunk.data.end());
-        EXPECT_EQ(inflated(data, want.size()), want);
+        const auto image = testing_png::read_png(png, 4);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.w);
+        EXPECT_EQ(image->height, c.h);
+        EXPECT_EQ(image->pixels, rgba);
         if (c.kind == Kind::icon) {
-            EXPECT_LT(png.size(), want.size() / 50);
+            EXPECT_LT(png.size(), rgba.size() / 50);
         }
     }
 }

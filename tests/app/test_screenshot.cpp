@@ -1,6 +1,5 @@
 // Print's picture: 1600x1200, each pixel of mode 13h 5x6, in a PNG any reader takes.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <unistd.h>
 
@@ -10,48 +9,24 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/common/picture_png.h"
 #include "app/screenshot.h"
+#include "tests/app/png_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-// The PNG's RGB rows, read with zlib and each chunk's CRC checked; width and height out.
+// The PNG's RGB pixels as stb_image reads them; width and height out.
 std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& png, std::uint32_t& w, std::uint32_t& h)
 {
-    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
-              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-    std::vector<std::uint8_t> idat;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t n = be32(png, at);
-        const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
-        EXPECT_EQ(be32(png, at + 8 + n), crc32(0, png.data() + at + 4, n + 4)) << type;
-        if (type == "IHDR") {
-            w = be32(png, at + 8);
-            h = be32(png, at + 12);
-            EXPECT_EQ(png[at + 16], 8);  // bits
-            EXPECT_EQ(png[at + 17], 2);  // RGB
-        } else if (type == "IDAT") {
-            idat.insert(idat.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + n));
-        }
-        at += 12 + n;
-    }
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(w * 3 + 1) * h);
-    uLongf size = raw.size();
-    EXPECT_EQ(uncompress(raw.data(), &size, idat.data(), idat.size()), Z_OK);
-    EXPECT_EQ(size, raw.size());
-    std::vector<std::uint8_t> rgb;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        EXPECT_EQ(raw[y * (w * 3 + 1)], 0) << "filter of row " << y;
-        auto row = raw.begin() + static_cast<long>(y * (w * 3 + 1) + 1);
-        rgb.insert(rgb.end(), row, row + static_cast<long>(w * 3));
-    }
-    return rgb;
+    const auto image = testing_png::read_png(png, 3);
+    EXPECT_TRUE(image) << "stb_image reads no PNG";
+    if (!image)
+        return {};
+    w = static_cast<std::uint32_t>(image->width);
+    h = static_cast<std::uint32_t>(image->height);
+    return image->pixels;
 }
 
 TEST(Screenshot, EverySourcePixelIsFiveByFiveSixOfItsColour)
@@ -64,7 +39,7 @@ TEST(Screenshot, EverySourcePixelIsFiveByFiveSixOfItsColour)
         for (int x = 0; x < 320; ++x)
             p.pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(x * 3 + y * 5);
     std::uint32_t w = 0, h = 0;
-    const std::vector<std::uint8_t> rgb = decode(app::encode_png(app::shot_pixels(p), app::shot_width, app::shot_height), w, h);
+    const std::vector<std::uint8_t> rgb = decode(app::picture_png(p), w, h);
     ASSERT_EQ(w, 1600u);
     ASSERT_EQ(h, 1200u);
     int wrong = 0;

@@ -2,13 +2,12 @@
 volume from the settings file, Pause, Alt+M, Print and Ctrl+F5, and the best scores."""
 import os
 import shutil
-import struct
 import tempfile
 import time
 import unittest
-import zlib
 
 import harness as h
+from harness import png
 
 SCORE = "Your Score: "
 ORANGE = (255, 125, 0)
@@ -36,28 +35,8 @@ def with_settings(files, text):
 
 
 def read_png(path):
-    """(width, height, rows of RGB tuples) of an 8-bit RGB PNG without filters."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
-    at, idat, width, height = 8, b"", 0, 0
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if kind == b"IHDR":
-            width, height, bits, colour = struct.unpack(">IIBB", body[:10])
-            assert (bits, colour) == (8, 2), (bits, colour)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    raw = zlib.decompress(idat)
-    stride = width * 3 + 1
-    rows = []
-    for y in range(height):
-        row = raw[y * stride:(y + 1) * stride]
-        assert row[0] == 0, "filter %d in row %d" % (row[0], y)
-        rows.append([tuple(row[1 + 3 * x:4 + 3 * x]) for x in range(width)])
-    return width, height, rows
+    """(width, height, rows of RGB tuples) of a PNG file."""
+    return png.read_png(path, "RGB")
 
 
 def turning_up():
