@@ -1,5 +1,6 @@
 #include "app/best_scores.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -101,27 +102,6 @@ std::string format_scores(const std::vector<BestScore>& table)
     return text;
 }
 
-std::optional<std::size_t> place_of(const std::vector<BestScore>& table, int score)
-{
-    std::size_t i = 0;
-    while (i < table.size() && table[i].score >= score)
-        ++i;
-    if (i >= best_kept)
-        return std::nullopt;
-    return i;
-}
-
-std::optional<int> score_in(std::string_view score_line)
-{
-    constexpr std::string_view prefix = "Your Score: ";
-    if (!score_line.starts_with(prefix))
-        return std::nullopt;
-    score_line.remove_prefix(prefix.size());
-    if (score_line.ends_with('\n'))
-        score_line.remove_suffix(1);
-    return number(score_line);
-}
-
 std::optional<std::filesystem::path> scores_dir()
 {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -171,29 +151,36 @@ std::vector<std::string> keep_score(const std::optional<std::filesystem::path>& 
         }
         break;
     }
-    const std::optional<std::size_t> place = place_of(table, score);
-    if (!place)
+    // The table as it stands, in its order, and the new game the latest of all.
+    std::vector<Game> games;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        games.push_back({table[i].score, static_cast<double>(i)});
+    games.push_back({score, static_cast<double>(table.size())});
+    const std::vector<std::size_t> order = best_order(games);
+    if (std::find(order.begin(), order.end(), table.size()) == order.end())
         return said;
     const std::filesystem::path replay = unused_path(*dir, local_stamp(when, "%Y%m%d-%H%M%S"), ".pgr");
     if (auto failed = write_atomically(replay, replay_bytes)) {
         said.push_back("no best score kept: " + *failed);
         return said;
     }
-    table.insert(table.begin() + static_cast<std::ptrdiff_t>(*place),
-                 {score, local_stamp(when, "%Y-%m-%d %H:%M:%S"), replay.filename().string()});
-    std::optional<BestScore> dropped;
-    if (table.size() > best_kept) {
-        dropped = table.back();
-        table.pop_back();
-    }
+    table.push_back({score, local_stamp(when, "%Y-%m-%d %H:%M:%S"), replay.filename().string()});
+    std::vector<BestScore> kept;
+    for (std::size_t i : order)
+        kept.push_back(table[i]);
+    std::vector<BestScore> dropped;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (std::find(order.begin(), order.end(), i) == order.end())
+            dropped.push_back(table[i]);
+    table = std::move(kept);
     const std::string table_text = format_scores(table);
     if (auto failed = write_atomically(file, {reinterpret_cast<const std::uint8_t*>(table_text.data()), table_text.size()})) {
         std::filesystem::remove(replay, ec);
         said.push_back("no best score kept: " + *failed);
         return said;
     }
-    if (dropped)
-        std::filesystem::remove(*dir / dropped->replay, ec);  // the game that fell out of the ten, ours to remove
+    for (const BestScore& d : dropped)
+        std::filesystem::remove(*dir / d.replay, ec);  // a game that fell out of the ten, ours to remove
     return said;
 }
 

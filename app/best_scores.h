@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/best_order.h"
+
 namespace app {
 
-inline constexpr std::size_t best_kept = 10;
 inline constexpr const char* scores_name = "scores.txt";
 
 struct BestScore {
@@ -27,13 +28,6 @@ struct BestScore {
 // The table's text, best first; nothing when it is not one (damaged).
 std::optional<std::vector<BestScore>> parse_scores(std::string_view text);
 std::string format_scores(const std::vector<BestScore>& table);
-
-// Where a game of `score` goes among `table` (after the ones of its score
-// already there), or nothing when it is not among the ten best.
-std::optional<std::size_t> place_of(const std::vector<BestScore>& table, int score);
-
-// The score in the line the game printed at its end ("Your Score: N").
-std::optional<int> score_in(std::string_view score_line);
 
 // $XDG_DATA_HOME/pengorm, else ~/.local/share/pengorm; nothing without either.
 std::optional<std::filesystem::path> scores_dir();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/common/best_order.h"
 #include "app/common/picture_png.h"
 #include "app/settings.h"
 #include "game/game.h"
@@ -21,8 +22,8 @@ extern "C" {
 // Waits (asynchronously) for a click or a key on the page's start or play-again
 // screen; the page's audio runs from then on.
 void page_wait_for_player(int again);
-// The replay of the game just played, for the page to save or link.
-void page_replay_made(const std::uint8_t* bytes, int size);
+// The replay of the game just played, for the page to save or link, and its score (-1: none).
+void page_replay_made(const std::uint8_t* bytes, int size, int score);
 // How the replay the page handed over played: ok, or why not, in one line.
 void page_replay_played(const char* verdict, int ok);
 // Why the replay the page holds cannot be watched, in one line; nothing (null) when it can.
@@ -33,6 +34,8 @@ void page_settings_read(const char* complaints);
 void page_key_named(const char* name);
 // Save picture's PNG of the picture shown, as Print saves it on the desktop.
 void page_picture_made(const std::uint8_t* bytes, int size);
+// The best games kept of those given to web_best_add, best first: indices among them.
+void page_best_order(const int* indices, int n);
 }
 
 namespace {
@@ -40,6 +43,9 @@ namespace {
 // For Save picture: the PC of the game in play, else the last game's final picture.
 const machine::RealtimePc* playing = nullptr;
 std::optional<machine::Picture> last_shown;
+
+std::vector<app::Game> best_games;  // the page's stored games and a new one, to be ordered
+constexpr std::size_t best_games_max = 1000;  // the page keeps ten; more is a damaged store
 
 constexpr const char* data_dir = "/data";            // the files beside the page
 constexpr const char* watch_file = "/replay/watch";  // where the page puts a replay to watch
@@ -145,6 +151,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_picture_png()
     page_picture_made(png.data(), static_cast<int>(png.size()));
 }
 
+// The page's best games, by the desktop's rule: web_best_clear, web_best_add for
+// each game (its score, its time), then web_best_order answers through page_best_order.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_best_clear() { best_games.clear(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_best_add(int score, double when)
+{
+    if (best_games.size() < best_games_max)
+        best_games.push_back({score, when});
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_best_order()
+{
+    std::vector<int> order;
+    for (std::size_t i : app::best_order(best_games))
+        order.push_back(static_cast<int>(i));
+    page_best_order(order.data(), static_cast<int>(order.size()));
+}
+
 int main()
 {
     for (bool again = false;; again = true) {
@@ -164,7 +188,8 @@ int main()
         last_shown = pc.picture();
         playing = nullptr;
         const auto bytes = session.made(true);
-        page_replay_made(bytes.data(), static_cast<int>(bytes.size()));
+        const std::optional<int> score = app::score_in(session.score_line());
+        page_replay_made(bytes.data(), static_cast<int>(bytes.size()), score.value_or(-1));
         if (session.watching()) {
             const auto why = session.verdict();
             const std::string line = "the replay played to its end: " + without_line_end(session.score_line());

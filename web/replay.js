@@ -159,11 +159,11 @@ class Replays {
     this.say('watching the replay ' + this.loaded.name + ' (Esc stops it)');
   }
 
-  // The module: the replay of the game that just ended.
-  made(bytes) {
+  // The module: the replay of the game that just ended, and its score (-1: none).
+  made(bytes, score) {
     this.last = bytes;
     this.saveButton.disabled = this.linkButton.disabled = false;
-    this.page.emit('replay', {bytes: bytes, watched: this.watching});  // the best games (scores.js)
+    this.page.emit('replay', {bytes: bytes, score: score, watched: this.watching});  // the best games (scores.js)
   }
 
   // The module: how the watched replay played.

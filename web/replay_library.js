@@ -3,7 +3,9 @@
 mergeInto(LibraryManager.library, {
   page_settings_read: function(complaints) { Module.page.settings.read(UTF8ToString(complaints)); },
   page_key_named: function(name) { Module.page.settings.named = UTF8ToString(name); },
-  page_replay_made: function(bytes, size) { Module.page.replays.made(HEAPU8.slice(bytes, bytes + size)); },
+  page_replay_made: function(bytes, size, score) {
+    Module.page.replays.made(HEAPU8.slice(bytes, bytes + size), score);
+  },
   page_replay_played: function(verdict, ok) { Module.page.replays.played(UTF8ToString(verdict), ok !== 0); },
   page_replay_checked: function(refusal) { Module.page.replays.checked(refusal ? UTF8ToString(refusal) : null); },
 });

@@ -1,41 +1,11 @@
 // The page's ten best games, kept in IndexedDB with their dates and replays and
-// listed beside the picture, each with Watch and Save replay. A browser that
-// keeps nothing (private mode, storage refused) costs one line, once, and
-// never a game.
+// listed beside the picture, each with Watch and Save replay. The module says
+// each game's score and which games are kept in what order (app/common/best_order.h,
+// the desktop's rule); the page only stores them. A browser that keeps nothing
+// (private mode, storage refused) costs one line, once, and never a game.
 'use strict';
-/* exported BestScores, replayScore */
+/* exported BestScores */
 /* global comfortButton, download */
-
-const bestKept = 10;
-
-// A replay's score line's number (the header as docs/replays.md lays it out), or null.
-function replayScore(bytes) {
-  const magic = 'PGREPLAY';
-  for (let i = 0; i < magic.length; ++i) {
-    if (bytes[i] !== magic.charCodeAt(i))
-      return null;
-  }
-  let at = magic.length;
-  const number = () => {
-    let v = 0;
-    for (let shift = 0; at < bytes.length; shift += 7) {
-      const b = bytes[at++];
-      v += (b & 0x7f) * 2 ** shift;
-      if (!(b & 0x80))
-        return v;
-    }
-    return null;
-  };
-  number();        // version
-  at += 1 + 4;     // flags, seed
-  number();        // frames
-  const size = number();
-  if (size === null || at + size > bytes.length)
-    return null;
-  const line = String.fromCharCode.apply(null, bytes.subarray(at, at + size));
-  const score = /(\d+)\s*$/.exec(line);
-  return score ? Number(score[1]) : null;
-}
 
 class BestScores {
   constructor(page) {
@@ -54,11 +24,15 @@ class BestScores {
     this.said.id = 'best-said';
     document.getElementById('comforts').append(panel, this.said);
     this.db = this.open();
-    this.loaded = this.db.then(() => this.read()).catch(() => {});  // a game's write keeps what was stored
-    // each game's replay, as the module hands it to replay.js; a watched one is no new game
+    this.order = [];  // the module's answer to web_best_order
+    // the module runs from the page's first state on; the stored games are ordered by it
+    const module = new Promise((resolve) => page.addEventListener('state', resolve, {once: true}));
+    // a game's write keeps what was stored
+    this.loaded = Promise.all([this.db, module]).then(() => this.read()).catch(() => {});
+    // each game's replay and score, as the module hands them to replay.js; a watched one is no new game
     page.addEventListener('replay', (e) => {
-      if (!e.detail.watched)
-        this.add(e.detail.bytes);
+      if (!e.detail.watched && e.detail.score >= 0)
+        this.add(e.detail.bytes, e.detail.score);
     });
     this.show();
   }
@@ -105,21 +79,31 @@ class BestScores {
       const [store, done] = this.store(db, 'readonly');
       const request = store.getAll();
       await done;
-      this.best = sorted(request.result.filter(valid));
+      this.best = this.kept(request.result.filter(valid));
     } catch (e) {
       this.fail(e);
     }
     this.show();
   }
 
-  // A game's replay: kept if it is among the ten best (a tie goes below the older game).
-  async add(bytes) {
-    const score = replayScore(bytes);
-    if (score === null)
-      return;
+  // The games the module keeps of `games`, in its order.
+  kept(games) {
+    Module._web_best_clear();
+    for (const game of games)
+      Module._web_best_add(game.score, game.date);
+    this.order = [];
+    Module._web_best_order();  // answers through ordered(), at once
+    return this.order.map((i) => games[i]);
+  }
+
+  // The module: the games kept, as indices into those it was given.
+  ordered(indices) { this.order = indices; }
+
+  // A finished game's replay and score: kept if the module keeps it.
+  async add(bytes, score) {
     const game = {score: score, date: Date.now(), replay: bytes};
     await this.loaded;  // a game ended before the stored list was read would otherwise replace it
-    const best = sorted(this.best.concat([game])).slice(0, bestKept);
+    const best = this.kept(this.best.concat([game]));
     if (!best.includes(game))
       return;
     this.best = best;
@@ -153,11 +137,6 @@ class BestScores {
     }
     this.title.textContent = 'Best games (' + this.best.length + ')';
   }
-}
-
-// Best first; a tie, the older first.
-function sorted(games) {
-  return games.slice().sort((a, b) => b.score - a.score || a.date - b.date);
 }
 
 function valid(game) {

@@ -52,22 +52,26 @@ TEST(BestScoreTable, DamageIsNoTable)
         EXPECT_EQ(app::parse_scores(c.text), std::nullopt) << c.name;
 }
 
-TEST(BestScoreTable, PlacesANewGameAfterItsEquals)
+// The one rule the desktop's table and the page's list are ordered by.
+TEST(BestOrder, BestFirstATieTheOlderFirstTenAtMost)
 {
     struct Case {
-        std::vector<app::BestScore> table;
-        int score;
-        std::optional<std::size_t> place;
+        const char* name;
+        std::vector<app::Game> games;
+        std::vector<std::size_t> order;
     };
-    for (const Case& c : {
-             Case{table_of({}), 0, 0},
-             Case{table_of({5, 3}), 9, 0},
-             Case{table_of({5, 3}), 3, 2},
-             Case{table_of({5, 3}), 4, 1},
-             Case{table_of({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}), 1, std::nullopt},
-             Case{table_of({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}), 2, 9},
-         })
-        EXPECT_EQ(app::place_of(c.table, c.score), c.place) << c.score;
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"best first", {{3, 0}, {9, 1}, {5, 2}}, {1, 2, 0}},
+        {"a tie the older first", {{4, 20}, {4, 10}, {7, 30}, {4, 15}}, {2, 1, 3, 0}},
+        {"equal in all, as given", {{2, 5}, {2, 5}}, {0, 1}},
+        {"ten at most, the newest tie out", {{10, 0}, {9, 0}, {8, 0}, {7, 0}, {6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}, {1, 1}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"ten at most, the worst out", {{1, 0}, {10, 0}, {9, 0}, {8, 0}, {7, 0}, {6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {2, 1}},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::best_order(c.games), c.order) << c.name;
 }
 
 TEST(BestScoreTable, TheScoreLineGivesTheScore)
@@ -122,6 +126,20 @@ TEST_F(KeepScore, KeepsTheTenBestWithTheirReplays)
     for (const auto& e : fs::directory_iterator(dir_))
         files += e.path().extension() == ".pgr";
     EXPECT_EQ(files, 10u);
+}
+
+// The same five games as the page's test_five_games_are_listed_in_the_order_the_desktops_table_keeps_them.
+TEST_F(KeepScore, FiveGamesInTheOrderThePageListsThem)
+{
+    const int scores[] = {3, 5, 3, 0, 5};
+    for (int game = 0; game < 5; ++game)
+        EXPECT_EQ(app::keep_score(dir_, replay(game), scores[game], t0_ + game), std::vector<std::string>{});
+    std::vector<int> games;
+    for (const auto& b : table()) {
+        std::ifstream in(dir_ / b.replay, std::ios::binary);
+        games.push_back(in.get());
+    }
+    EXPECT_EQ(games, (std::vector<int>{1, 4, 0, 2, 3}));
 }
 
 TEST_F(KeepScore, TwoGamesInOneSecondKeepTwoReplays)

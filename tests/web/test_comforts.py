@@ -306,6 +306,22 @@ class BestGames(Comforts):
     def listed(self):
         return self.js("[...document.querySelectorAll('#best li span')].map((s) => Number(s.textContent.split(' ')[0]))")
 
+    def hand_over(self, replay, score):
+        """A finished game, as the module hands its replay and score over."""
+        self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
+                " score: %d, watched: false}); 0" % (base64.b64encode(replay).decode(), score))
+
+    def test_five_games_are_listed_in_the_order_the_desktops_table_keeps_them(self):
+        # the same five games as KeepScore.FiveGamesInTheOrderThePageListsThem (tests/app/test_best_scores.cpp)
+        scores = [3, 5, 3, 0, 5]
+        self.open(coin_ahead_board())
+        replays = [rf.encode(seed=game, frames=10, score_line=b"Your Score: %d\n" % s) for game, s in enumerate(scores)]
+        for replay, score in zip(replays, scores):
+            self.hand_over(replay, score)
+        kept = self.js("Module.page.scores.best.map((g) => btoa(String.fromCharCode.apply(null, g.replay)))")
+        self.assertEqual([replays.index(base64.b64decode(k)) for k in kept], [1, 4, 0, 2, 3])
+        self.assertEqual(self.listed(), [5, 5, 3, 3, 0])
+
     def test_the_ten_best_are_kept_best_first_across_a_reload_with_watch_and_save_replay(self):
         self.open(coin_ahead_board())
         self.assertEqual(self.listed(), [])
@@ -319,9 +335,7 @@ class BestGames(Comforts):
         self.assertEqual(self.listed(), [1, 0])
         # eleven more, as the module hands a game's replay over: only the ten best stay
         for score in [5, 3, 0, 9, 2, 7, 1, 4, 8, 6, 3]:
-            replay = rf.encode(seed=score, frames=10 + score, score_line=b"Your Score: %d\n" % score)
-            self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
-                    " watched: false}); 0" % base64.b64encode(replay).decode())
+            self.hand_over(rf.encode(seed=score, frames=10 + score, score_line=b"Your Score: %d\n" % score), score)
         best = [9, 8, 7, 6, 5, 4, 3, 3, 2, 1]
         self.assertEqual(self.listed(), best)
         self.js("new Promise((resolve) => setTimeout(resolve, 200))")  # the last write
@@ -383,9 +397,9 @@ class Phone(Comforts):
                                   deviceScaleFactor=2, mobile=True)
                 self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
                 self.open(long_board())
-                for game in games:
+                for score, game in enumerate(games):
                     self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
-                            " watched: false}); 0" % game)
+                            " score: %d, watched: false}); 0" % (game, score))
                 self.assertEqual(self.js("new Promise((resolve) => { const look = () => document.querySelectorAll("
                                          "'#best li').length >= 10 ? resolve(10) : setTimeout(look, 10); look(); })"),
                                  10)
