@@ -1,7 +1,7 @@
 // The settings file: extra keys, the comforts' keys and the volume.
 #include <cstdio>
 
-#include "app/comforts_parts.h"
+#include "app/settings_part.h"
 #include "app/settings.h"
 
 namespace app {

@@ -24,7 +24,7 @@ DataDir find_data_dir(const std::vector<std::filesystem::path>& candidates)
         if (dir.empty() || !holds_either(dir))
             continue;
         for (const char* name : data_files)
-            if (auto why = refusal(dir / name))
+            if (auto why = cannot_read(dir / name))
                 return {{}, std::string("cannot read ") + name + " in " + dir.string() + ": " + *why};
         return {dir, {}};
     }

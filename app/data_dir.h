@@ -21,7 +21,7 @@ struct DataDir {
 // regular file", ...), or nothing if it can. Opens it once and reads at most a
 // byte; never opens a device, a FIFO or a socket, so it can neither block nor
 // read for ever.
-std::optional<std::string> refusal(const std::filesystem::path& file);
+std::optional<std::string> cannot_read(const std::filesystem::path& file);
 
 // The first of `candidates` that holds either file (any directory entry of that
 // name, a dangling symlink too); both must then be readable there. Called

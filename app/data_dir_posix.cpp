@@ -18,7 +18,7 @@ std::string not_regular(mode_t mode) { return std::string("it is ") + machine::k
 
 }  // namespace
 
-std::optional<std::string> refusal(const std::filesystem::path& file)
+std::optional<std::string> cannot_read(const std::filesystem::path& file)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {

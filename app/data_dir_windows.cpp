@@ -13,7 +13,7 @@
 
 namespace app {
 
-std::optional<std::string> refusal(const std::filesystem::path& file)
+std::optional<std::string> cannot_read(const std::filesystem::path& file)
 {
     struct _stat64 st {};
     if (::_wstat64(file.c_str(), &st) != 0)

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/best_scores.h"
-#include "app/comforts.h"
 #include "app/data_dir.h"
 #include "app/options.h"
+#include "app/player_files.h"
 #include "app/replay_file.h"
 #include "app/saved_file.h"
 #include "app/signals.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         return 2;
     case app::Options::Action::verify:
         return verify(parsed.replay_file);
-    case app::Options::Action::scores:  // comforts: the best games kept
+    case app::Options::Action::scores:  // the best games kept
         return app::print_scores(app::scores_dir(), stdout);
     case app::Options::Action::play:
     case app::Options::Action::record:
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     options.fullscreen = parsed.fullscreen;
     if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
         options.frame_log = log;
-    app::add_comforts(options);  // comforts: the settings file, Print
+    app::add_player_files(options);  // the settings file, Print
 
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
@@ -142,11 +142,11 @@ int main(int argc, char** argv)
     int status = 0;
     bool ended = false;  // the game reached its end: its replay is finished, whatever comes after
     try {
-        game::run(session.start(*pc));  // comforts: every game recorded in memory, for the best scores
+        game::run(session.start(*pc));  // every game recorded in memory, for the best scores
         ended = true;
         if (recording && !write_replay(parsed, session, true))
             status = 1;
-        if (!replaying) {  // comforts: a finished game offered to the best scores
+        if (!replaying) {  // a finished game offered to the best scores
             // fingerprinted only now: a picture of any size never holds up the window
             if (recording || !session.record_data(data.dir.string(), false))
                 app::keep_finished_game(session.made(true), session.score_line());

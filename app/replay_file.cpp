@@ -13,7 +13,7 @@ namespace app {
 
 std::optional<std::string> load_replay(replay::Session& session, const std::filesystem::path& file)
 {
-    if (auto why = refusal(file))
+    if (auto why = cannot_read(file))
         return why;
     auto in = machine::open_file(file);
     if (!in)

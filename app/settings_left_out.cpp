@@ -1,5 +1,5 @@
 // A build without inih (the Windows zip, unless inih's source is given): no settings file.
-#include "app/comforts_parts.h"
+#include "app/settings_part.h"
 
 namespace app {
 

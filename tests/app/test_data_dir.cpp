@@ -126,7 +126,7 @@ class Refusal : public DataDir, public testing::WithParamInterface<Kind> {};
 TEST_P(Refusal, SaysWhatTheFileIs)
 {
     const fs::path file = GetParam().make(root_);
-    const auto why = app::refusal(file);  // a FIFO or /dev/zero would hang here if it were opened or read
+    const auto why = app::cannot_read(file);  // a FIFO or /dev/zero would hang here if it were opened or read
     if (!GetParam().refusal) {
         EXPECT_FALSE(why) << *why;
         return;
@@ -177,7 +177,7 @@ TEST_F(DataDir, AnUnreadableFileGivesTheSystemsReason)
     if (pid == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
-        const auto why = app::refusal(f);
+        const auto why = app::cannot_read(f);
         ::_exit(why && *why == std::strerror(EACCES) ? 0 : 1);
     }
     int status = 0;

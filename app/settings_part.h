@@ -1,0 +1,12 @@
+// The settings file, built in or left out (app/CMakeLists.txt picks the file):
+// libinih reads it where the build has it.
+#pragma once
+
+#include "machine/sdl/sdl_pc.h"
+
+namespace app {
+
+// The player's settings file (its complaints on stderr, one line each) into the PC's options.
+void add_settings(machine::sdl::SdlPc::Options& options);
+
+}  // namespace app
