@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "app/saved_file.h"
+#include "app/user_dirs.h"
 
 namespace app {
 
@@ -102,23 +102,12 @@ std::string format_scores(const std::vector<BestScore>& table)
     return text;
 }
 
-std::optional<std::filesystem::path> scores_dir()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::filesystem::path(data) / "pengorm";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::filesystem::path(home) / ".local" / "share" / "pengorm";
-    return std::nullopt;
-}
-
 std::vector<std::string> keep_score(const std::optional<std::filesystem::path>& dir,
                                     const std::vector<std::uint8_t>& replay_bytes, int score, std::time_t when)
 {
     std::vector<std::string> said;
     if (!dir) {
-        said.push_back("no best scores kept: neither XDG_DATA_HOME nor HOME names a directory");
+        said.push_back("no best scores kept: " + no_user_dirs_why());
         return said;
     }
     std::error_code ec;

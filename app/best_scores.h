@@ -1,6 +1,6 @@
 // The ten best games a player finished, each with its date and its replay,
-// kept in $XDG_DATA_HOME/pengorm/ (by default ~/.local/share/pengorm/): the
-// table scores.txt and one replay file per game in it. Every file is written
+// kept in the scores directory (app/user_dirs.h): the table scores.txt and one
+// replay file per game in it. Every file is written
 // whole or not at all; nothing here may cost a game.
 #pragma once
 
@@ -28,9 +28,6 @@ struct BestScore {
 // The table's text, best first; nothing when it is not one (damaged).
 std::optional<std::vector<BestScore>> parse_scores(std::string_view text);
 std::string format_scores(const std::vector<BestScore>& table);
-
-// $XDG_DATA_HOME/pengorm, else ~/.local/share/pengorm; nothing without either.
-std::optional<std::filesystem::path> scores_dir();
 
 // A finished game kept if it is among the ten best: its replay written, then
 // the table. A damaged table is set aside under a new name first. What went

@@ -3,6 +3,7 @@
 
 #include "app/settings_part.h"
 #include "app/settings.h"
+#include "app/user_dirs.h"
 
 namespace app {
 

@@ -17,6 +17,7 @@
 #include "app/saved_file.h"
 #include "app/signals.h"
 #include "app/std_streams.h"
+#include "app/user_dirs.h"
 #include "game/game.h"
 #include "machine/sdl/sdl_pc.h"
 

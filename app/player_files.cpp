@@ -8,6 +8,7 @@
 #include "app/best_scores.h"
 #include "app/screenshot.h"
 #include "app/settings_part.h"
+#include "app/user_dirs.h"
 
 namespace app {
 

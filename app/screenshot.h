@@ -1,5 +1,5 @@
 // Print: the picture shown saved as a PNG (app/common/picture_png.h) in the
-// player's pictures directory, named by the date and time.
+// player's pictures directory (app/user_dirs.h), named by the date and time.
 #pragma once
 
 #include <ctime>
@@ -10,10 +10,6 @@
 #include "machine/common/picture.h"
 
 namespace app {
-
-// XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config's),
-// else ~/Pictures; nothing without a HOME.
-std::optional<std::filesystem::path> pictures_dir();
 
 // Saves the picture in `dir` as pengorm-YYYY-MM-DD-HHMMSS.png, written whole or
 // not at all. The line to print: where it went, or why it did not.

@@ -35,10 +35,6 @@ using HostKeys = std::function<std::optional<std::string>(machine::KeyUsage)>;
 // keys. The page's panel is read here too.
 Settings parse_settings(std::string_view text, const std::string& file, const HostKeys& host_keys = {});
 
-// $XDG_CONFIG_HOME/pengorm/pengorm.conf, else ~/.config/pengorm/pengorm.conf;
-// nothing when neither can be named.
-std::optional<std::filesystem::path> settings_file();
-
 // The file read and parsed; no file is no settings and no complaint, a file
 // that cannot be read one complaint.
 Settings load_settings(const std::optional<std::filesystem::path>& file);

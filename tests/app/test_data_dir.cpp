@@ -1,4 +1,5 @@
-// The data lookup: which directories, in which order, and what is refused there.
+// The data lookup: which directories, in which order, and what is refused there;
+// the player's own directories.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -7,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "app/data_dir.h"
+#include "app/user_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -187,3 +190,62 @@ TEST_F(DataDir, AnUnreadableFileGivesTheSystemsReason)
 }
 
 }  // namespace
+
+// The player's directories on POSIX, from the environment alone: each XDG
+// variable when it is absolute, else its default under HOME; nothing without
+// either; the pictures from user-dirs.dirs, else ~/Pictures.
+TEST(UserDirs, FollowTheXdgVariablesElseHome)
+{
+    struct Case {
+        const char* name;
+        const char *home, *config, *data;
+        const char* user_dirs;  // written into the config directory; nullptr: none
+        std::optional<fs::path> settings, scores, pictures;
+    };
+    const fs::path h = fs::temp_directory_path() / ("pengorm-user-dirs-" + std::to_string(::getpid()));
+    const std::string home = h.string(), config = (h / "c").string(), data = (h / "d").string();
+    const Case cases[] = {
+        {"home alone", home.c_str(), nullptr, nullptr, nullptr,
+         h / ".config/pengorm/pengorm.conf", h / ".local/share/pengorm", h / "Pictures"},
+        {"xdg variables", home.c_str(), config.c_str(), data.c_str(), nullptr,
+         h / "c/pengorm/pengorm.conf", h / "d/pengorm", h / "Pictures"},
+        {"relative ones ignored", home.c_str(), "c", "d", nullptr,
+         h / ".config/pengorm/pengorm.conf", h / ".local/share/pengorm", h / "Pictures"},
+        {"user-dirs of HOME", home.c_str(), config.c_str(), nullptr,
+         "# made by hand\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         h / "c/pengorm/pengorm.conf", h / ".local/share/pengorm", h / "Bilder"},
+        {"user-dirs absolute, the last", home.c_str(), config.c_str(), nullptr,
+         "XDG_PICTURES_DIR=\"/srv/old\"\nXDG_PICTURES_DIR=\"/srv/shots\"\n",
+         h / "c/pengorm/pengorm.conf", h / ".local/share/pengorm", fs::path("/srv/shots")},
+        {"xdg without home", nullptr, config.c_str(), data.c_str(), nullptr,
+         h / "c/pengorm/pengorm.conf", h / "d/pengorm", std::nullopt},
+        {"nothing", nullptr, nullptr, nullptr, nullptr, std::nullopt, std::nullopt, std::nullopt},
+    };
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* old = std::getenv(v);
+        kept.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(h);
+        fs::create_directories(h / "c");
+        if (c.user_dirs)
+            std::ofstream(h / "c" / "user-dirs.dirs") << c.user_dirs;
+        set("HOME", c.home);
+        set("XDG_CONFIG_HOME", c.config);
+        set("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(app::settings_file(), c.settings);
+        EXPECT_EQ(app::scores_dir(), c.scores);
+        EXPECT_EQ(app::pictures_dir(), c.pictures);
+    }
+    for (const auto& [v, old] : kept)
+        set(v.c_str(), old ? old->c_str() : nullptr);
+    fs::remove_all(h);
+}

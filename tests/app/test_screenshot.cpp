@@ -76,16 +76,6 @@ protected:
     std::vector<std::pair<std::string, std::string>> kept_;
 };
 
-TEST_F(PicturesDir, IsTheUserDirsOneElsePictures)
-{
-    EXPECT_EQ(app::pictures_dir(), home_ / "Pictures");
-    std::ofstream(home_ / ".config" / "user-dirs.dirs") << "# made by hand\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\n"
-                                                           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    EXPECT_EQ(app::pictures_dir(), home_ / "Bilder");
-    std::ofstream(home_ / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/shots\"\n";
-    EXPECT_EQ(app::pictures_dir(), fs::path("/srv/shots"));
-}
-
 TEST_F(PicturesDir, SavesAWholeFileNamedByTheTime)
 {
     machine::Picture p;  // the text screen: fitted to the same size

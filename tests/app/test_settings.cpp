@@ -174,23 +174,4 @@ TEST_F(SettingsFile, MissingIsSilentAndUnreadableIsOneLine)
     EXPECT_EQ(good.volume, 40);
 }
 
-TEST(SettingsPlace, FollowsXdgConfigHomeElseHome)
-{
-    const char* old_config = std::getenv("XDG_CONFIG_HOME");
-    const char* old_home = std::getenv("HOME");
-    const std::string keep_config = old_config ? old_config : "", keep_home = old_home ? old_home : "";
-    ::setenv("HOME", "/h", 1);
-    ::setenv("XDG_CONFIG_HOME", "/x", 1);
-    EXPECT_EQ(app::settings_file(), std::filesystem::path("/x/pengorm/pengorm.conf"));
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as XDG says
-    EXPECT_EQ(app::settings_file(), std::filesystem::path("/h/.config/pengorm/pengorm.conf"));
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("HOME");
-    EXPECT_EQ(app::settings_file(), std::nullopt);
-    if (old_config)
-        ::setenv("XDG_CONFIG_HOME", keep_config.c_str(), 1);
-    if (old_home)
-        ::setenv("HOME", keep_home.c_str(), 1);
-}
-
 }  // namespace

@@ -1,0 +1,23 @@
+// Where the player's own files go, looked up in one place, a file per system
+// (app/CMakeLists.txt picks it):
+//   POSIX:   $XDG_CONFIG_HOME/pengorm/pengorm.conf, $XDG_DATA_HOME/pengorm/, and
+//            XDG_PICTURES_DIR from user-dirs.dirs (by default under $HOME);
+//   Windows: %APPDATA%\pengorm\ for the settings and the best scores, and the
+//            user's Pictures folder (the known folders).
+// Nothing where the system names no such place.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+std::optional<std::filesystem::path> settings_file();
+std::optional<std::filesystem::path> scores_dir();
+std::optional<std::filesystem::path> pictures_dir();
+
+// Why none of them can be found, for the one line that says so.
+std::string no_user_dirs_why();
+
+}  // namespace app

@@ -1,0 +1,78 @@
+// The player's directories on a POSIX system: the XDG base directories, each a
+// `/`-rooted variable or its default under $HOME.
+#include <cstdlib>
+#include <fstream>
+
+#include "app/user_dirs.h"
+
+namespace app {
+
+namespace {
+
+std::optional<std::filesystem::path> absolute_variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value && value[0] == '/')
+        return std::filesystem::path(value);
+    return std::nullopt;
+}
+
+// $XDG_<kind>_HOME, else $HOME/`fallback`; nothing without either.
+std::optional<std::filesystem::path> base_dir(const char* variable, const char* fallback)
+{
+    if (auto dir = absolute_variable(variable))
+        return dir;
+    if (auto home = absolute_variable("HOME"))
+        return *home / fallback;
+    return std::nullopt;
+}
+
+// $HOME written as such in user-dirs.dirs, the one form the file uses.
+std::optional<std::filesystem::path> from_user_dirs(const std::filesystem::path& file, const std::string& home)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::optional<std::filesystem::path> found;
+    while (std::getline(in, line)) {
+        constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
+        if (!line.starts_with(key) || !line.ends_with('"'))
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.starts_with("$HOME"))
+            value = home + value.substr(5);
+        if (value.starts_with("/"))
+            found = value;  // the last one wins, as when the shell reads the file
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> settings_file()
+{
+    if (auto config = base_dir("XDG_CONFIG_HOME", ".config"))
+        return *config / "pengorm" / "pengorm.conf";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> scores_dir()
+{
+    if (auto data = base_dir("XDG_DATA_HOME", ".local/share"))
+        return *data / "pengorm";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> pictures_dir()
+{
+    const auto home = absolute_variable("HOME");
+    if (!home)
+        return std::nullopt;
+    if (auto config = base_dir("XDG_CONFIG_HOME", ".config"))
+        if (auto dir = from_user_dirs(*config / "user-dirs.dirs", home->string()))
+            return dir;
+    return *home / "Pictures";
+}
+
+std::string no_user_dirs_why() { return "neither the XDG variables nor HOME name a directory"; }
+
+}  // namespace app
