@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -25,18 +26,25 @@ struct BestScore {
     bool operator==(const BestScore&) const = default;
 };
 
-// The table's text, best first; nothing when it is not one (damaged).
-std::optional<std::vector<BestScore>> parse_scores(std::string_view text);
+// The table's text, each line read for itself: the games that read, best
+// first (a tie in the order of the file), and the lines that do not.
+struct ReadScores {
+    std::vector<BestScore> table;
+    std::vector<std::string> damaged;
+};
+ReadScores parse_scores(std::string_view text);
 std::string format_scores(const std::vector<BestScore>& table);
 
 // A finished game kept if it is among the ten best: its replay written, then
-// the table. A damaged table is set aside under a new name first. What went
-// wrong, one line each (for stderr, without the program's name).
+// the table. Lines of the table that do not read are set aside in a file of
+// their own, and the rest kept. What went wrong, one line each (for stderr,
+// without the program's name).
 std::vector<std::string> keep_score(const std::optional<std::filesystem::path>& dir,
                                     const std::vector<std::uint8_t>& replay_bytes, int score, std::time_t when);
 
-// --scores: one line each on `out`, best first: rank, score, date, replay file.
-// The exit status; a table that cannot be read is one line on stderr.
-int print_scores(const std::optional<std::filesystem::path>& dir, std::FILE* out);
+// --scores: one line each on `out`, best first: rank, score, date, replay file
+// (and a word where that file is gone). The exit status; a table that cannot be
+// read, or lines of it that do not, one line on `err`.
+int print_scores(const std::optional<std::filesystem::path>& dir, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -16,6 +16,18 @@ bool holds_either(const std::filesystem::path& dir)
     return false;
 }
 
+// `dir`, unless it is one of `dirs` already by another name (the current
+// directory is often the executable's own).
+void add_once(std::vector<std::filesystem::path>& dirs, const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    const auto plain = [](const std::filesystem::path& p) { return (p / "").lexically_normal(); };
+    for (const auto& d : dirs)
+        if (plain(d) == plain(dir) || std::filesystem::equivalent(d, dir, ec))
+            return;
+    dirs.push_back(dir);
+}
+
 }  // namespace
 
 DataDir find_data_dir(const std::vector<std::filesystem::path>& candidates)
@@ -46,12 +58,12 @@ std::vector<std::filesystem::path> data_dir_candidates(const std::filesystem::pa
     if (exe.empty())
         return dirs;
     const auto exe_dir = exe.parent_path();
-    dirs.push_back(exe_dir);
+    add_once(dirs, exe_dir);
     std::error_code ec;
     if (!layout.build_dir.empty() && std::filesystem::equivalent(exe_dir, layout.build_dir, ec))
-        dirs.push_back(layout.build_dir / "data");  // only the build tree's own executable
+        add_once(dirs, layout.build_dir / "data");  // only the build tree's own executable
     if (!layout.data_from_exe.empty())
-        dirs.push_back((exe_dir / layout.data_from_exe).lexically_normal());
+        add_once(dirs, (exe_dir / layout.data_from_exe).lexically_normal());
     return dirs;
 }
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     case app::Options::Action::verify:
         return verify(parsed.replay_file);
     case app::Options::Action::scores:  // the best games kept
-        return app::print_scores(app::scores_dir(), stdout);
+        return app::print_scores(app::scores_dir(), stdout, stderr);
     case app::Options::Action::play:
     case app::Options::Action::record:
     case app::Options::Action::replay:

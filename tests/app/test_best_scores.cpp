@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <sstream>
 
 #include "app/best_scores.h"
@@ -24,32 +25,46 @@ std::vector<app::BestScore> table_of(std::initializer_list<int> scores)
 
 TEST(BestScoreTable, ReadsBackWhatItWrites)
 {
-    for (const auto& t : {table_of({}), table_of({7}), table_of({9, 9, 3, 0}), table_of({10, 9, 8, 7, 6, 5, 4, 3, 2, 1})})
-        EXPECT_EQ(app::parse_scores(app::format_scores(t)), t);
+    for (const auto& t : {table_of({}), table_of({7}), table_of({9, 9, 3, 0}), table_of({10, 9, 8, 7, 6, 5, 4, 3, 2, 1})}) {
+        const app::ReadScores read = app::parse_scores(app::format_scores(t));
+        EXPECT_EQ(read.table, t);
+        EXPECT_TRUE(read.damaged.empty());
+    }
 }
 
-TEST(BestScoreTable, DamageIsNoTable)
+// Each line is read for itself: one that does not read is set aside alone.
+TEST(BestScoreTable, ALineThatDoesNotReadIsSetAsideAndTheRestKept)
 {
     const std::string good = app::format_scores(table_of({5, 3}));
     const std::string header = good.substr(0, good.find('\n') + 1);
+    const std::string five = "5\t2026-01-02 03:04:05\tg0.pgr\n", three = "3\t2026-01-02 03:04:05\tg1.pgr\n";
     struct Case {
         const char* name;
         std::string text;
+        std::vector<int> kept;
+        std::vector<std::string> damaged;
     };
-    for (const Case& c : {
-             Case{"empty", ""},
-             Case{"no header", "5\t2026-01-02 03:04:05\tg.pgr\n"},
-             Case{"cut short", good.substr(0, good.size() - 3)},
-             Case{"no tabs", header + "5 2026-01-02 03:04:05 g.pgr\n"},
-             Case{"a score not a number", header + "five\t2026-01-02 03:04:05\tg.pgr\n"},
-             Case{"a negative score", header + "-1\t2026-01-02 03:04:05\tg.pgr\n"},
-             Case{"a short date", header + "5\t2026-01-02\tg.pgr\n"},
-             Case{"a replay elsewhere", header + "5\t2026-01-02 03:04:05\t../g.pgr\n"},
-             Case{"no replay", header + "5\t2026-01-02 03:04:05\t\n"},
-             Case{"worst first", header + "3\t2026-01-02 03:04:05\ta.pgr\n5\t2026-01-02 03:04:05\tb.pgr\n"},
-             Case{"eleven", app::format_scores(table_of({11, 10, 9, 8, 7, 6, 5, 4, 3, 2})) + "1\t2026-01-02 03:04:05\tk.pgr\n"},
-         })
-        EXPECT_EQ(app::parse_scores(c.text), std::nullopt) << c.name;
+    const Case cases[] = {
+        {"empty", "", {}, {}},
+        {"no header", five + three, {5, 3}, {}},
+        {"cut short", good.substr(0, good.size() - 3), {5}, {"3\t2026-01-02 03:04:05\tg1.p"}},
+        {"no tabs", header + five + "5 2026-01-02 03:04:05 g.pgr\n", {5}, {"5 2026-01-02 03:04:05 g.pgr"}},
+        {"a score not a number", header + "three\t2026-01-02 03:04:05\tg.pgr\n" + five, {5}, {"three\t2026-01-02 03:04:05\tg.pgr"}},
+        {"a negative score", header + "-1\t2026-01-02 03:04:05\tg.pgr\n", {}, {"-1\t2026-01-02 03:04:05\tg.pgr"}},
+        {"a short date", header + "5\t2026-01-02\tg.pgr\n" + three, {3}, {"5\t2026-01-02\tg.pgr"}},
+        {"a replay elsewhere", header + "5\t2026-01-02 03:04:05\t../g.pgr\n", {}, {"5\t2026-01-02 03:04:05\t../g.pgr"}},
+        {"no replay", header + "5\t2026-01-02 03:04:05\t\n", {}, {"5\t2026-01-02 03:04:05\t"}},
+        {"worst first: put in order", header + three + five, {5, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const app::ReadScores read = app::parse_scores(c.text);
+        std::vector<int> kept;
+        for (const auto& b : read.table)
+            kept.push_back(b.score);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(read.damaged, c.damaged);
+    }
 }
 
 // The one rule the desktop's table and the page's list are ordered by.
@@ -98,9 +113,38 @@ protected:
         std::ifstream in(dir_ / app::scores_name);
         std::stringstream s;
         s << in.rdbuf();
-        return app::parse_scores(s.str()).value_or(std::vector<app::BestScore>{});
+        return app::parse_scores(s.str()).table;
     }
     static std::vector<std::uint8_t> replay(int n) { return {static_cast<std::uint8_t>(n), 'R'}; }
+    // --scores: its status, and its lines on stdout and stderr.
+    struct Listed {
+        int status;
+        std::vector<std::string> out, err;
+    };
+    Listed listed() const
+    {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        Listed l{app::print_scores(dir_, out, err), lines(out), lines(err)};
+        std::fclose(out);
+        std::fclose(err);
+        return l;
+    }
+    static std::vector<std::string> lines(std::FILE* f)
+    {
+        std::rewind(f);
+        std::vector<std::string> all;
+        std::string line;
+        for (int c; (c = std::fgetc(f)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            all.push_back(line);
+            line.clear();
+        }
+        return all;
+    }
     fs::path dir_;
     const std::time_t t0_ = 1'800'000'000;
 };
@@ -152,24 +196,44 @@ TEST_F(KeepScore, TwoGamesInOneSecondKeepTwoReplays)
     EXPECT_EQ(t[0].date, t[1].date);
 }
 
-TEST_F(KeepScore, ADamagedTableIsSetAsideAndANewOneBegun)
+// Nine good games and one damaged line: the nine stay, in --scores and after
+// the next game, and the one line alone goes aside, said once.
+TEST_F(KeepScore, ADamagedLineIsSetAsideAloneAndTheNineGoodGamesStay)
 {
     fs::create_directories(dir_);
-    std::ofstream(dir_ / app::scores_name) << "my notes\n";
-    const auto said = app::keep_score(dir_, replay(1), 3, t0_);
+    std::string text = app::format_scores(table_of({9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    text.insert(text.find('\n') + 1, "three\t2026-01-02 03:04:05\tg9.pgr\n");
+    std::ofstream(dir_ / app::scores_name) << text;
+    for (int n = 0; n < 9; ++n)
+        std::ofstream(dir_ / ("g" + std::to_string(n) + ".pgr")) << "R";
+
+    const Listed before = listed();
+    EXPECT_EQ(before.status, 0);
+    EXPECT_EQ(before.out.size(), 9u);
+    EXPECT_EQ(before.err, (std::vector<std::string>{
+                              "pengorm: " + (dir_ / app::scores_name).string() +
+                              ": 1 line does not read (the next game sets it aside)"}));
+
+    const auto said = app::keep_score(dir_, replay(1), 0, t0_);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("was damaged: set aside as"), std::string::npos) << said[0];
-    EXPECT_EQ(table().size(), 1u);
+    EXPECT_TRUE(said[0].starts_with((dir_ / app::scores_name).string() + ": 1 line does not read: set aside in ")) << said[0];
+    std::vector<int> kept;
+    for (const auto& b : table())
+        kept.push_back(b.score);
+    EXPECT_EQ(kept, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
     int aside = 0;
     for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().filename().string().starts_with("scores.txt.damaged-")) {
             std::ifstream in(e.path());
-            std::string line;
-            std::getline(in, line);
-            EXPECT_EQ(line, "my notes");
+            std::stringstream s;
+            s << in.rdbuf();
+            EXPECT_EQ(s.str(), "three\t2026-01-02 03:04:05\tg9.pgr\n");
             ++aside;
         }
     EXPECT_EQ(aside, 1);
+    // said once: the table is whole again
+    EXPECT_EQ(app::keep_score(dir_, replay(2), 0, t0_ + 1), std::vector<std::string>{});
+    EXPECT_TRUE(listed().err.empty());
 }
 
 TEST_F(KeepScore, NowhereToWriteIsOneLine)
@@ -191,20 +255,20 @@ TEST_F(KeepScore, NowhereToWriteIsOneLine)
     EXPECT_TRUE(fs::is_directory(dir_ / app::scores_name));
 }
 
-TEST_F(KeepScore, PrintsBestFirstWithRankDateAndFile)
+TEST_F(KeepScore, PrintsBestFirstWithRankDateAndFileAndSaysWhichReplayIsGone)
 {
     app::keep_score(dir_, replay(1), 3, t0_);
     app::keep_score(dir_, replay(2), 12, t0_ + 60);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    EXPECT_EQ(app::print_scores(dir_, out), 0);
-    std::fclose(out);
     const auto t = table();
-    const std::string expected = " 1     12  " + t[0].date + "  " + (dir_ / t[0].replay).string() + "\n" + " 2      3  "
-                                 + t[1].date + "  " + (dir_ / t[1].replay).string() + "\n";
-    EXPECT_EQ(std::string(text, size), expected);
-    std::free(text);
+    const Listed both = listed();
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.out, (std::vector<std::string>{" 1     12  " + t[0].date + "  " + (dir_ / t[0].replay).string(),
+                                                  " 2      3  " + t[1].date + "  " + (dir_ / t[1].replay).string()}));
+    EXPECT_TRUE(both.err.empty());
+    fs::remove(dir_ / t[1].replay);
+    const Listed gone = listed();
+    EXPECT_EQ(gone.out[0], both.out[0]);
+    EXPECT_EQ(gone.out[1], both.out[1] + "  (its replay file is gone)");
 }
 
 }  // namespace

@@ -64,6 +64,32 @@ TEST_F(DataDir, AnInstalledExecutableLooksBesideItselfAndNeverInTheBuildTree)
     }
 }
 
+// Started in its own folder (the zip's double-click, ./pengorm in the build tree):
+// each folder looked in once, and named once when nothing is there.
+TEST_F(DataDir, EachFolderIsListedOnce)
+{
+    const fs::path build = root_ / "build";
+    fs::create_directories(build);
+    struct Case {
+        const char* name;
+        fs::path cwd, exe;
+        app::Layout layout;
+        std::vector<fs::path> dirs;
+    };
+    const Case cases[] = {
+        {"beside the exe", root_, root_ / "pengorm", {"", ""}, {root_}},
+        {"the same by another spelling", root_ / "build/..", root_ / "pengorm", {"", ""}, {root_ / "build/.."}},
+        {"the build tree's", build, build / "pengorm", {build, ""}, {build, build / "data"}},
+        {"installed beside itself", root_, root_ / "pengorm", {"", "."}, {root_}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::data_dir_candidates(c.cwd, c.exe, c.layout), c.dirs);
+    }
+    const app::DataDir none = app::find_data_dir(app::data_dir_candidates(root_, root_ / "pengorm", {"", ""}));
+    EXPECT_EQ(none.error, "cannot find tovkel01.dat and tovkel02.dat; looked in " + root_.string());
+}
+
 TEST_F(DataDir, NoCurrentDirectoryLeavesTheOthers)
 {
     EXPECT_EQ(app::data_dir_candidates("", "/usr/games/pengorm", {"", "../share/pengorm"}),

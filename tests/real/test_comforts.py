@@ -202,13 +202,17 @@ def unwritable_home(test):
 
 
 def damaged_table(test):
-    """A scores file that is no table: set aside, never deleted, and a new one
-    begun with this game."""
+    """A scores file with a line that does not read: that line alone set aside,
+    never deleted, and the games that read kept beside this one."""
     damaged = tempfile.mkdtemp(prefix="pengorm-data-")
     test.addCleanup(shutil.rmtree, damaged, True)
     os.mkdir(os.path.join(damaged, "pengorm"))
     with open(os.path.join(damaged, "pengorm", "scores.txt"), "wb") as f:
-        f.write(b"my own notes\n")
+        f.write(b"# pengorm's best scores: score, date, replay file (tab-separated), best first\n"
+                b"7\t2026-01-02 03:04:05\ta.pgr\nmy own notes\n0\t2026-01-02 03:04:06\tb.pgr\n")
+    for name in ("a.pgr", "b.pgr"):
+        with open(os.path.join(damaged, "pengorm", name), "wb") as f:
+            f.write(b"R")
 
     def after():
         kept = sorted(os.listdir(os.path.join(damaged, "pengorm")))
@@ -219,9 +223,11 @@ def damaged_table(test):
         listed = h.run([h.pengorm_binary(), "--scores"], env=dict(h.isolated_env(), XDG_DATA_HOME=damaged),
                        capture_output=True, text=True, timeout=30)
         test.assertEqual(listed.returncode, 0, listed.stderr)
-        test.assertEqual(len(listed.stdout.splitlines()), 1, listed.stdout)
+        test.assertEqual(listed.stderr, "")
+        test.assertEqual([line.split()[1] for line in listed.stdout.splitlines()], ["7", "1", "0"], listed.stdout)
 
-    says = "pengorm: %s/pengorm/scores.txt was damaged: set aside as %s/pengorm/scores.txt.damaged-" % (damaged, damaged)
+    says = "pengorm: %s/pengorm/scores.txt: 1 line does not read: set aside in %s/pengorm/scores.txt.damaged-" % (
+        damaged, damaged)
     return {"XDG_DATA_HOME": damaged}, says, after
 
 
