@@ -18,4 +18,6 @@ void add_settings(machine::sdl::SdlPc::Options& options)
     options.volume = s.volume;
 }
 
+bool settings_built_in() { return true; }
+
 }  // namespace app

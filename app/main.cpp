@@ -15,6 +15,7 @@
 #include "app/player_files.h"
 #include "app/replay_file.h"
 #include "app/saved_file.h"
+#include "app/settings_part.h"
 #include "app/signals.h"
 #include "app/std_streams.h"
 #include "app/user_dirs.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {
     case app::Options::Action::help:
-        std::fputs(app::usage("pengorm").c_str(), stdout);
+        std::fputs(app::usage("pengorm", app::help_places(), app::settings_built_in()).c_str(), stdout);
         return 0;
     case app::Options::Action::version:
         std::printf("pengorm %s\n", PENGORM_VERSION);

@@ -58,7 +58,7 @@ Options parse_options(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string usage(const std::string& program)
+std::string usage(const std::string& program, const HelpPlaces& places, bool settings)
 {
     return "Usage: " + program +
            " [--fullscreen] [--record FILE [--embed-data] | --replay FILE | --verify FILE]\n"
@@ -78,13 +78,16 @@ std::string usage(const std::string& program)
            "  --version        show the version and exit\n"
            "\n"
            "The picture tovkel01.dat and the level tovkel02.dat are read from the current\n"
-           "directory if it holds either, else from the installed data directory; a replay\n"
-           "with the data embedded plays on its own.\n"
+           "directory if it holds either, else from " + places.data + "; a replay\n"
+           "with the data embedded plays on its own. The best games are kept in\n" +
+           places.scores + ".\n"
            "\n"
-           "Pause pauses until the next key, Print or Ctrl+F5 saves a picture, Alt+M\n"
-           "mutes. Extra keys, keys of one's own for the picture and the mute, and the\n"
-           "volume are set in $XDG_CONFIG_HOME/pengorm/pengorm.conf.\n"
-           "See pengorm(6).\n";
+           "Pause pauses until the next key, Print or Ctrl+F5 saves a picture in\n" +
+           places.pictures + ", Alt+M mutes." +
+           (settings ? std::string(" Extra keys, keys of one's own for the picture and the\n"
+                                   "mute, and the volume are set in ") + places.settings + ".\n"
+                     : std::string("\n")) +
+           places.more + "\n";
 }
 
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/user_dirs.h"
+
 namespace app {
 
 struct Options {
@@ -21,7 +23,7 @@ struct Options {
 
 Options parse_options(const std::vector<std::string>& arguments);  // without argv[0]
 
-// For --help, on stdout.
-std::string usage(const std::string& program);
+// For --help, on stdout: this build's places, and the settings file only where it is built in.
+std::string usage(const std::string& program, const HelpPlaces& places, bool settings);
 
 }  // namespace app

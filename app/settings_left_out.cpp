@@ -5,4 +5,6 @@ namespace app {
 
 void add_settings(machine::sdl::SdlPc::Options&) {}
 
+bool settings_built_in() { return false; }
+
 }  // namespace app

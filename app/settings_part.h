@@ -9,4 +9,7 @@ namespace app {
 // The player's settings file (its complaints on stderr, one line each) into the PC's options.
 void add_settings(machine::sdl::SdlPc::Options& options);
 
+// Whether this build reads a settings file, for --help.
+bool settings_built_in();
+
 }  // namespace app

@@ -20,4 +20,14 @@ std::optional<std::filesystem::path> pictures_dir();
 // Why none of them can be found, for the one line that says so.
 std::string no_user_dirs_why();
 
+// This system's places as --help names them.
+struct HelpPlaces {
+    const char* settings;  // the settings file
+    const char* scores;    // the best scores' folder
+    const char* pictures;  // Print's folder
+    const char* data;      // where the data is looked for after the current directory
+    const char* more;      // where the rest is said
+};
+HelpPlaces help_places();
+
 }  // namespace app

@@ -75,4 +75,10 @@ std::optional<std::filesystem::path> pictures_dir()
 
 std::string no_user_dirs_why() { return "neither the XDG variables nor HOME name a directory"; }
 
+HelpPlaces help_places()
+{
+    return {"$XDG_CONFIG_HOME/pengorm/pengorm.conf", "$XDG_DATA_HOME/pengorm", "XDG_PICTURES_DIR",
+            "the installed data directory", "See pengorm(6)."};
+}
+
 }  // namespace app

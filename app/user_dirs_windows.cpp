@@ -41,4 +41,10 @@ std::optional<std::filesystem::path> pictures_dir() { return known_folder(FOLDER
 
 std::string no_user_dirs_why() { return "Windows names no application data folder"; }
 
+HelpPlaces help_places()
+{
+    return {"%APPDATA%\\pengorm\\pengorm.conf", "%APPDATA%\\pengorm", "your Pictures folder",
+            "the folder of pengorm.exe", "See README.txt beside pengorm.exe."};
+}
+
 }  // namespace app

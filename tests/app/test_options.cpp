@@ -88,14 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
              "--embed-data goes with --record"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(Usage, NamesEveryOptionAndTheKeys)
+// Each build's help names its own places: the POSIX build's, and a build
+// without the settings file names none.
+TEST(Usage, NamesEveryOptionTheKeysAndThisBuildsPlaces)
 {
-    const std::string u = app::usage("pengorm");
-    EXPECT_TRUE(u.starts_with("Usage: pengorm "));
-    for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE", "--help",
-                               "--version", "--scores", "Q", "Esc", "Pause", "Print", "Alt+M", "pengorm.conf",
-                               "pengorm(6)"})
-        EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
+    struct Case {
+        const char* name;
+        bool settings;
+        std::vector<const char*> named, not_named;
+    };
+    const Case cases[] = {
+        {"with settings", true,
+         {"$XDG_CONFIG_HOME/pengorm/pengorm.conf", "$XDG_DATA_HOME/pengorm", "XDG_PICTURES_DIR", "installed data", "pengorm(6)"},
+         {}},
+        {"without settings", false, {"Print", "pengorm(6)"}, {"pengorm.conf", "Extra keys"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string u = app::usage("pengorm", app::help_places(), c.settings);
+        EXPECT_TRUE(u.starts_with("Usage: pengorm "));
+        for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE",
+                                   "--help", "--version", "--scores", "Q", "Esc", "Pause", "Print", "Alt+M"})
+            EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
+        for (const char* wanted : c.named)
+            EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
+        for (const char* unwanted : c.not_named)
+            EXPECT_EQ(u.find(unwanted), std::string::npos) << unwanted;
+    }
 }
 
 }  // namespace

@@ -12,12 +12,14 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
 import Xlib.error
 
 import harness as h
+from harness import png
 
 SCORE = "Your Score: "
 ORANGE = (255, 125, 0)  # the score line's last colour
@@ -63,12 +65,22 @@ def _remove_prefix(own):
 
 
 def wine_env(display=None):
-    env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
+    """A Windows PC's environment: no HOME and no XDG_* (Wine maps %APPDATA% and the
+    Pictures folder into the prefix), no display but the case's own."""
+    env = {k: v for k, v in h.isolated_env().items()
+           if k not in ("DISPLAY", "SDL_AUDIODRIVER", "HOME") and not k.startswith("XDG_")}
     env.update(WINEPREFIX=wine_prefix(), WINEDEBUG="-all", SDL_AUDIODRIVER="dummy",
                WINEDLLOVERRIDES="mscoree,mshtml=")
     if display:
         env["DISPLAY"] = display
     return env
+
+
+def user_folder(*names):
+    """A folder of the Windows user's in this process's prefix (C:\\users\\NAME\\...)."""
+    users = os.path.join(wine_prefix(), "drive_c", "users")
+    (user,) = [u for u in os.listdir(users) if u != "Public"]
+    return os.path.join(users, user, *names)
 
 
 def lines(text):
@@ -166,11 +178,24 @@ class TheZip(unittest.TestCase):
 
     def test_it_holds_the_game_sdl_the_data_a_readme_and_the_licences_and_answers_version(self):
         top = os.path.basename(self.zip.dir) + "/"
+        licences = {  # each file, and words of its licence
+            "LICENSE.txt": "", "FONT-LICENSE.txt": "",
+            "SDL2-LICENSE.txt": "This software is provided 'as-is'",  # the zlib licence's opening
+            "INIH-LICENSE.txt": "Redistribution and use in source and binary forms",
+            "STB-LICENSE.txt": "ALTERNATIVE A - MIT License",
+            "MINGW-W64-LICENSE.txt": "mingw-w64-libraries/winpthreads/*",
+            "GCC-RUNTIME-LICENSE.txt": "GCC RUNTIME LIBRARY EXCEPTION",
+        }
         self.assertEqual(self.zip.names, sorted([top] + [top + n for n in (
-            "pengorm.exe", "SDL2.dll", "tovkel01.dat", "tovkel02.dat", "README.txt",
-            "LICENSE.txt", "FONT-LICENSE.txt", "SDL2-LICENSE.txt")]))
-        with open(os.path.join(self.zip.dir, "SDL2-LICENSE.txt")) as f:
-            self.assertIn("This software is provided 'as-is'", f.read())  # the zlib licence's opening
+            "pengorm.exe", "SDL2.dll", "tovkel01.dat", "tovkel02.dat", "README.txt")] + [top + n for n in licences]))
+        for name, words in list(licences.items()) + [("README.txt", "INIH-LICENSE.txt")]:
+            with open(os.path.join(self.zip.dir, name), "rb") as f:
+                text = f.read()
+            self.assertIn(words.encode(), text, name)
+            self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), name + ": a line not ended CR LF")
+        for name in licences:  # README.txt names every licence it ships
+            with open(os.path.join(self.zip.dir, "README.txt")) as f:
+                self.assertIn(name, f.read())
         run = wine_run(self.zip, self.zip.dir, "--version")
         self.assertEqual((run.returncode, lines(run.stdout)), (0, linux_version()), run.stderr)
 
@@ -335,6 +360,64 @@ class Ended(OnWine):
         finally:
             run.kill()
         self.assertEqual(lines(run.stdout), printed)
+
+
+class AsAWindowsPc(OnWine):
+    """The zip's own places on a PC with no HOME and no XDG_*: the best scores and
+    the settings file in %APPDATA%\\pengorm\\, Print's pictures in the Pictures folder.
+    A sound card of SDL's (its disk driver), so that nothing need be said on stderr."""
+
+    def start_wine(self, folder, *args):
+        run = Run(["wine", self.zip.exe] + list(args), folder,
+                  dict(wine_env(self.x.name), SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=folder.path("sound.raw")))
+        self.addCleanup(run.kill)
+        return run
+
+    @staticmethod
+    def said(stderr):
+        """What the game said on stderr: all but the disk driver's own two lines, which say where it writes."""
+        return [line for line in lines(stderr).splitlines() if not line.startswith("CRITICAL: ")]
+
+    def test_a_finished_game_says_nothing_on_stderr_and_scores_lists_it(self):
+        folder = self.folder(turn_up_board())
+        status, out, err = self.play(lambda: self.start_wine(folder), "q")
+        self.assertEqual((status, out, self.said(err)), (0, SCORE + "1\n", []))
+        listed = wine_run(self.zip, folder.dir, "--scores")
+        self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+        (line,) = lines(listed.stdout).splitlines()
+        self.assertRegex(line, r"^ 1      1  \d{4}-\d\d-\d\d \d\d:\d\d:\d\d  C:\\users\\[^\\]+\\AppData\\Roaming"
+                               r"\\pengorm\\\d{8}-\d{6}\.pgr$")
+        (replay,) = [f for f in os.listdir(user_folder("AppData", "Roaming", "pengorm")) if f.endswith(".pgr")]
+        kept = linux_verify(folder.dir, user_folder("AppData", "Roaming", "pengorm", replay))  # the board's data there
+        self.assertEqual((kept.returncode, kept.stdout), (0, SCORE + "1\n"), kept.stderr)
+
+    def test_a_settings_file_in_appdata_binds_a_key_that_steers(self):
+        os.makedirs(user_folder("AppData", "Roaming", "pengorm"))
+        with open(user_folder("AppData", "Roaming", "pengorm", "pengorm.conf"), "w") as f:
+            f.write("left = Left\r\n")
+        folder = self.folder(turn_up_board())
+        status, out, err = self.play(lambda: self.start_wine(folder), "Left")
+        self.assertEqual((status, out, self.said(err)), (0, SCORE + "1\n", []))
+
+    def test_print_saves_a_png_in_the_pictures_folder(self):
+        run = self.start_wine(self.folder(h.long_board()))
+        window = self.screen.find_window(timeout=60)
+        run.wait_for_frames(3, timeout=60)
+        self.screen.keys(window, "Print")
+        pictures = user_folder("Pictures")
+        deadline = time.monotonic() + 30
+        while not [f for f in os.listdir(pictures) if f.endswith(".png")]:
+            self.assertLess(time.monotonic(), deadline, "no picture in %s" % pictures)
+            time.sleep(0.1)
+        self.screen.keys(window, "Escape")
+        self.assertEqual(self.finish(run, window), 0, run.stderr)
+        (name,) = os.listdir(pictures)  # whole: no temporary beside it
+        self.assertRegex(name, r"^pengorm-\d{4}-\d\d-\d\d-\d{6}\.png$")
+        self.assertEqual(lines(run.stdout).splitlines()[0],
+                         "pengorm: picture saved: C:\\users\\%s\\Pictures\\%s" % (os.path.basename(user_folder()), name))
+        width, height, rows = png.read_png(os.path.join(pictures, name), "RGB")
+        self.assertEqual((width, height), (1600, 1200))
+        self.assertEqual(self.said(run.stderr), [])
 
 
 @h.table
