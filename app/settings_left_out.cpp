@@ -1,4 +1,4 @@
-// A build without inih (the Windows zip, unless inih's source is given): no settings file.
+// A build without inih (-DPENGORM_SETTINGS=OFF): no settings file.
 #include "app/settings_part.h"
 
 namespace app {
