@@ -1,5 +1,5 @@
 # inih for a Windows build with settings: its one C file from Debian's source
-# package (dist/windows/inih: apt-get source libinih), built in, as no package of it is for mingw-w64.
+# package (dist/inih-source: apt-get source libinih), built in, as no package of it is for mingw-w64.
 set(PENGORM_INIH_SOURCE_DIR "" CACHE PATH "inih's source (ini.c, ini.h), for a Windows build with settings")
 if(NOT EXISTS "${PENGORM_INIH_SOURCE_DIR}/ini.c" OR NOT EXISTS "${PENGORM_INIH_SOURCE_DIR}/ini.h")
   message(FATAL_ERROR "PENGORM_SETTINGS is on, but PENGORM_INIH_SOURCE_DIR (${PENGORM_INIH_SOURCE_DIR}) holds no ini.c and ini.h"
