@@ -12,7 +12,7 @@
 #include "machine/sdl/video_setup.h"
 #include "machine/sdl/window.h"
 #include "machine/sdl/window_icon.h"
-#include "machine/sdl/x11_errors.h"
+#include "machine/sdl/window_lost.h"
 
 namespace machine::sdl {
 

@@ -1,4 +1,5 @@
-#include "machine/sdl/x11_errors.h"
+// The window's loss on X11: Xlib's errors about it, caught on the display thread.
+#include "machine/sdl/window_lost.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,9 @@
-// Xlib's errors about the game's own window. Another client can destroy it
-// (xkill, a window manager that crashes, xdotool windowclose); every later call
-// SDL makes on it is then a BadWindow or BadDrawable, and Xlib's default
-// handler would print it and exit 1. The game takes that as the window's close.
+// The game's window lost behind SDL's back, taken as the window's close. On X11
+// another client can destroy it (xkill, a window manager that crashes, xdotool
+// windowclose); every later call SDL makes on it is then a BadWindow or
+// BadDrawable, and Xlib's default handler would print it and exit 1
+// (window_lost_x11.cpp). On Windows SDL hears of it as its own close
+// (window_lost_windows.cpp).
 #pragma once
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 // On Windows no other client can destroy the game's window behind SDL's back
 // without SDL hearing of it: a window ended from outside comes as SDL's own close.
-#include "machine/sdl/x11_errors.h"
+#include "machine/sdl/window_lost.h"
 
 namespace machine::sdl {
 
