@@ -5,7 +5,7 @@
 // take that event before the window's destruction on the first connection, and
 // Xlib then ends the program on the BadWindow (status 1) as it closes the second.
 // On X11 this waits on the connection's descriptor and an eventfd instead.
-// (event_wait.cpp; on Windows, event_wait_windows.cpp waits in SDL's own wait,
+// (event_wait_posix.cpp; on Windows, event_wait_windows.cpp waits in SDL's own wait,
 // which has no second connection.)
 #pragma once
 
