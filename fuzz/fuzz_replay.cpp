@@ -9,6 +9,7 @@
 #include "fuzz/input.h"
 #include "game/game.h"
 #include "machine/headless/headless.h"
+#include "replay/codec.h"
 #include "replay/replay_pc.h"
 
 namespace {

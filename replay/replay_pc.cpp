@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "replay/codec.h"
+
 namespace replay {
 
 unsigned char ReplayPc::read_input_status()

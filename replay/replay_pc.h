@@ -10,6 +10,8 @@
 #include <string>
 
 #include "machine/pc.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "replay/replay.h"
 
 namespace replay {

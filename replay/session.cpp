@@ -1,27 +1,12 @@
 // A game's session with its replay.
 #include "replay/session.h"
 
-#include <cstdio>
+#include "replay/codec.h"
+#include "replay/file_hash.h"
 
 namespace replay {
 
 namespace {
-
-// A data file to embed: its bytes, or nothing if it cannot be read or is over the cap.
-std::optional<std::vector<std::uint8_t>> read_capped(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    std::vector<std::uint8_t> out(max_embedded_bytes + 1);
-    const std::size_t n = std::fread(out.data(), 1, out.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || n > max_embedded_bytes)
-        return std::nullopt;
-    out.resize(n);
-    return out;
-}
 
 std::optional<std::string> loaded(ReadResult read, std::optional<Replay>& into)
 {
@@ -51,22 +36,7 @@ std::optional<std::string> Session::check_finished() const
 
 std::optional<std::string> Session::record_data(const std::string& dir, bool embed)
 {
-    for (std::size_t i = 0; i < 2; ++i) {
-        const std::string path = dir + "/" + machine::data_files[i];
-        if (embed) {
-            auto bytes = read_capped(path);
-            if (!bytes)
-                return path + " cannot be embedded: unreadable, or over " + std::to_string(max_embedded_bytes >> 20) +
-                       " MiB";
-            data_[i].sha256 = sha256(*bytes);
-            data_[i].bytes = std::move(*bytes);
-        } else if (auto digest = file_sha256(path)) {
-            data_[i].sha256 = *digest;
-        } else {
-            return "cannot read " + path;
-        }
-    }
-    return std::nullopt;
+    return replay::hash_data_files(dir, embed, data_);
 }
 
 ReplayPc& Session::start(machine::Pc& inner, Player::OnLeave on_leave)

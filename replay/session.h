@@ -12,6 +12,7 @@
 
 #include "machine/files.h"
 #include "machine/pc.h"
+#include "replay/player.h"
 #include "replay/replay.h"
 #include "replay/replay_pc.h"
 

@@ -10,6 +10,7 @@
 #include "bot.h"
 #include "fixture.h"
 #include "game/game.h"
+#include "replay/codec.h"
 #include "replay/replay.h"
 #include "replay/replay_pc.h"
 

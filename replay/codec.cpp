@@ -1,12 +1,8 @@
-// The replay format (docs/replays.md), its recorder and its player.
-#include "replay/replay.h"
+// The replay's file format, written and read.
+#include "replay/codec.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-
-#include "machine/retrace.h"
 
 namespace replay {
 
@@ -139,13 +135,6 @@ private:
     std::optional<ReadError> failure_;
 };
 
-bool at(const Answer& a, long frame, int ordinal) { return a.frame == frame && a.ordinal == ordinal; }
-
-bool before(const Answer& a, const Answer& b)
-{
-    return a.frame < b.frame || (a.frame == b.frame && a.ordinal < b.ordinal);
-}
-
 Replay read(Reader& in)
 {
     char head[8];
@@ -209,7 +198,7 @@ Replay read(Reader& in)
         if (n > max_answers)
             in.corrupt("more answers than a recorder writes");
         const std::size_t fresh = head_number & single_bit ? 1 : 2;
-        if (n > fresh && !before(r.answers[n - fresh - 1], r.answers[n - fresh]))
+        if (n > fresh && !r.answers[n - fresh - 1].before(r.answers[n - fresh]))
             in.corrupt("answers out of order");
     }
     if (in.failed())
@@ -230,7 +219,7 @@ std::vector<std::uint8_t> encode(const Replay& r)
     Writer w;
     w.bytes({reinterpret_cast<const std::uint8_t*>(magic), sizeof magic});
     w.number(format_version);
-    const bool embedded = r.data[0].bytes && r.data[1].bytes;
+    const bool embedded = r.embedded();
     w.byte(static_cast<std::uint8_t>((r.finished ? flag_finished : 0) | (embedded ? flag_embedded : 0)));
     for (int i = 0; i < 4; ++i)
         w.byte(static_cast<std::uint8_t>(r.seed >> (8 * i)));
@@ -255,7 +244,7 @@ std::vector<std::uint8_t> encode(const Replay& r)
         const auto gap = static_cast<std::uint64_t>(a.frame - frame);
         frame = a.frame;
         const bool key = a.call == Answer::Call::kbhit && a.ordinal == 0 && i + 1 < r.answers.size() &&
-                         r.answers[i + 1].call == Answer::Call::getch && at(r.answers[i + 1], a.frame, 1);
+                         r.answers[i + 1].call == Answer::Call::getch && r.answers[i + 1].at(a.frame, 1);
         if (key) {
             entries.number(gap << 1);
             entries.byte(static_cast<std::uint8_t>(r.answers[i + 1].code));
@@ -299,220 +288,6 @@ ReadResult decode(std::span<const std::uint8_t> bytes)
 {
     BytesFile file(bytes);
     return decode(file);
-}
-
-bool FrameCounter::status(unsigned char value)
-{
-    const bool bit = value & machine::retrace_bit;
-    const bool began = bit && !last_bit_;
-    last_bit_ = bit;
-    if (began) {
-        ++frame_;
-        ordinal_ = 0;
-    }
-    return began;
-}
-
-// --- the recorder ---
-
-void Recorder::status(unsigned char value)
-{
-    if (stopped_)
-        return;
-    if (!counter_.status(value))
-        return;
-    if (counter_.frame() > max_frames || answer_bytes_ > max_answer_bytes) {
-        stopped_ = true;  // the replay ends with the frame before this one
-        replay_.frames = counter_.frame() - 1;
-    }
-}
-
-void Recorder::add(Answer a)
-{
-    replay_.answers.push_back(a);
-    answer_bytes_ += worst_answer_bytes;
-}
-
-void Recorder::stop_in_frame()
-{
-    // A frame cut short would not play back whole: the replay ends before it.
-    stopped_ = true;
-    replay_.frames = counter_.frame() - 1;
-    std::erase_if(replay_.answers, [&](const Answer& a) { return a.frame > replay_.frames; });
-}
-
-void Recorder::kbhit(int answer)
-{
-    if (stopped_)
-        return;
-    if (counter_.ordinal() >= max_ordinal)
-        return stop_in_frame();
-    if (answer != 0)
-        add({counter_.frame(), counter_.ordinal(), Answer::Call::kbhit, -1});
-    counter_.next_call();
-}
-
-void Recorder::getch(int code)
-{
-    if (stopped_)
-        return;
-    if (counter_.ordinal() >= max_ordinal)
-        return stop_in_frame();
-    add({counter_.frame(), counter_.ordinal(), Answer::Call::getch, code & 255});
-    counter_.next_call();
-}
-
-void Recorder::text(std::string_view text)
-{
-    const std::size_t room = max_score_line - std::min(max_score_line, replay_.score_line.size());
-    replay_.score_line.append(text.substr(0, room));
-}
-
-Replay Recorder::result(bool finished) const
-{
-    Replay r = replay_;
-    r.finished = finished && !stopped_;
-    if (!r.finished)
-        r.score_line.clear();
-    if (!stopped_)
-        r.frames = counter_.frame();
-    return r;
-}
-
-// --- the player ---
-
-void Player::leave(Stop stop)
-{
-#if defined(__cpp_exceptions)
-    if (on_leave_ == OnLeave::stop)
-        throw stop;
-#endif
-    if (!left_)
-        left_ = std::move(stop);
-}
-
-void Player::end_game(const std::string& why) { leave(Stop(Stop::Why::diverged, counter_.frame(), why)); }
-
-void Player::diverged(const char* what)
-{
-    leave(Stop(Stop::Why::diverged, counter_.frame(),
-               "the game went another way at frame " + std::to_string(counter_.frame()) + " (" + what + ")"));
-}
-
-void Player::check_not_skipped()
-{
-    if (next_ < replay_.answers.size() && before(replay_.answers[next_], {counter_.frame(), counter_.ordinal(), {}, 0}))
-        diverged("it did not ask for a key the replay holds");
-}
-
-void Player::status(unsigned char value)
-{
-    if (!counter_.status(value) || left_)
-        return;
-    if (counter_.frame() > replay_.frames) {
-        if (replay_.finished)
-            leave(Stop(Stop::Why::past_end, replay_.frames,
-                       "the game went on past the replay's end at frame " + std::to_string(replay_.frames)));
-        else
-            leave(Stop(Stop::Why::recording_ended, replay_.frames, unfinished_line(replay_.frames)));
-        return;
-    }
-    check_not_skipped();
-}
-
-int Player::kbhit()
-{
-    if (!left_)
-        check_not_skipped();
-    counter_.next_call();
-    if (left_)
-        return -1;  // Esc waits
-    const Answer* a = next_ < replay_.answers.size() ? &replay_.answers[next_] : nullptr;
-    if (!a || !at(*a, counter_.frame(), counter_.ordinal() - 1))
-        return 0;
-    if (a->call != Answer::Call::kbhit) {
-        diverged("it asked whether a key waits where the replay has a key read");
-        return -1;
-    }
-    ++next_;
-    return -1;
-}
-
-int Player::getch()
-{
-    if (!left_)
-        check_not_skipped();
-    counter_.next_call();
-    if (!left_) {
-        const Answer* a = next_ < replay_.answers.size() ? &replay_.answers[next_] : nullptr;
-        if (a && at(*a, counter_.frame(), counter_.ordinal() - 1) && a->call == Answer::Call::getch)
-            return replay_.answers[next_++].code;
-        diverged("it read a key the replay does not hold");
-    }
-    return 27;
-}
-
-std::optional<std::string> Player::check_end(const std::string& printed) const
-{
-    if (left_)
-        return left_->what();
-    const std::string at_frame = "the game ended at frame " + std::to_string(counter_.frame());
-    if (!replay_.finished && counter_.frame() == replay_.frames)  // stopped in its end sequence
-        return unfinished_line(replay_.frames);
-    if (!replay_.finished)
-        return at_frame + ", before the unfinished replay's stop at frame " + std::to_string(replay_.frames);
-    if (counter_.frame() != replay_.frames)
-        return at_frame + ", the replay at frame " + std::to_string(replay_.frames);
-    if (next_ != replay_.answers.size())
-        return at_frame + " with " + std::to_string(replay_.answers.size() - next_) + " of the replay's keys unread";
-    if (printed != replay_.score_line) {
-        auto line = [](std::string s) {
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                s.pop_back();
-            return "'" + s + "'";
-        };
-        return "the score differs: the game printed " + line(printed) + ", the replay holds " +
-               line(replay_.score_line);
-    }
-    return std::nullopt;
-}
-
-std::string unfinished_line(long frames)
-{
-    return "the replay is unfinished: its game was stopped at frame " + std::to_string(frames);
-}
-
-std::optional<Digest> file_sha256(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    Sha256 hash;
-    auto buffer = std::make_unique<std::uint8_t[]>(65536);  // not on the stack: the page's is 64 KiB in all
-    while (std::size_t n = std::fread(buffer.get(), 1, 65536, file))
-        hash.add({buffer.get(), n});
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return hash.finish();
-}
-
-std::optional<std::string> data_mismatch(const Replay& r, const std::string& dir)
-{
-    auto short_hex = [](const Digest& d) { return hex(d).substr(0, 12); };
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (r.data[i].bytes)
-            continue;
-        const std::string path = dir + "/" + machine::data_files[i];
-        auto digest = file_sha256(path);
-        if (!digest)
-            return "cannot read " + path;
-        if (*digest != r.data[i].sha256)
-            return "played on other data: " + path + " (SHA-256 " + short_hex(*digest) + "...) is not the replay's " +
-                   machine::data_files[i] + " (" + short_hex(r.data[i].sha256) + "...)";
-    }
-    return std::nullopt;
 }
 
 }  // namespace replay
