@@ -65,7 +65,7 @@ int verify(const std::string& file)
 // (and said) if it could not be.
 bool write_replay(const app::Options& parsed, const replay::Session& session, bool finished)
 {
-    if (auto why = app::write_atomically(parsed.replay_file, session.made(finished))) {
+    if (auto why = app::write_atomically(parsed.replay_file, session.encode_replay(finished))) {
         refuse(*why);
         return false;
     }
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     if (recording) {
         if (auto why = app::cannot_write(parsed.replay_file))
             return refuse(*why);
-        if (auto why = session.record_data(data.dir.string(), parsed.embed_data))
+        if (auto why = session.hash_data_files(data.dir.string(), parsed.embed_data))
             return refuse(*why);
     }
 
@@ -150,8 +150,8 @@ int main(int argc, char** argv)
             status = 1;
         if (!replaying) {  // a finished game offered to the best scores
             // fingerprinted only now: a picture of any size never holds up the window
-            if (recording || !session.record_data(data.dir.string(), false))
-                app::keep_finished_game(session.made(true), session.score_line());
+            if (recording || !session.hash_data_files(data.dir.string(), false))
+                app::keep_finished_game(session.encode_replay(true), session.score_line());
         }
         if (replaying)
             if (auto why = session.verdict())

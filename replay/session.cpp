@@ -34,7 +34,7 @@ std::optional<std::string> Session::check_finished() const
     return std::nullopt;
 }
 
-std::optional<std::string> Session::record_data(const std::string& dir, bool embed)
+std::optional<std::string> Session::hash_data_files(const std::string& dir, bool embed)
 {
     return replay::hash_data_files(dir, embed, data_);
 }
@@ -50,7 +50,7 @@ ReplayPc& Session::start(machine::Pc& inner, Player::OnLeave on_leave)
     return pc_.emplace(inner);
 }
 
-std::vector<std::uint8_t> Session::made(bool finished) const
+std::vector<std::uint8_t> Session::encode_replay(bool finished) const
 {
     Replay r = pc_->recorder().result(finished);
     // a watched game's replay names the data it was played on

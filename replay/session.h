@@ -31,7 +31,7 @@ public:
 
     // The data files in `dir` as the replay a new game makes names them: their
     // SHA-256 and, with embed, their bytes. Why they cannot be, or nothing.
-    std::optional<std::string> record_data(const std::string& dir, bool embed);
+    std::optional<std::string> hash_data_files(const std::string& dir, bool embed);
 
     // Why the loaded replay is not worth offering to watch: it was stopped before its end.
     std::optional<std::string> check_finished() const;
@@ -45,7 +45,7 @@ public:
 
     // After the game (or during it, at a halt): the replay it made, finished or
     // stopped where it stands, naming the data it was played on.
-    std::vector<std::uint8_t> made(bool finished) const;
+    std::vector<std::uint8_t> encode_replay(bool finished) const;
     std::string score_line() const;  // what the game printed, as the replay keeps it
     // After the game returned: what differs from the watched replay, or nothing.
     std::optional<std::string> verdict() const;

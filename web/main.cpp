@@ -176,7 +176,7 @@ int main()
         replay::Session session;
         struct stat st {};
         const bool asked = ::stat(watch_file, &st) == 0;  // the player chose to watch the page's replay
-        auto why = asked ? load_watched(session) : session.record_data(data_dir, false);
+        auto why = asked ? load_watched(session) : session.hash_data_files(data_dir, false);
         std::remove(watch_file);
         if (why) {
             page_replay_played(why->c_str(), 0);  // back to the screen, which says why
@@ -187,7 +187,7 @@ int main()
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
         last_shown = pc.picture();
         playing = nullptr;
-        const auto bytes = session.made(true);
+        const auto bytes = session.encode_replay(true);
         const std::optional<int> score = app::score_in(session.score_line());
         page_replay_made(bytes.data(), static_cast<int>(bytes.size()), score.value_or(-1));
         if (session.watching()) {
