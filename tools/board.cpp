@@ -2,20 +2,21 @@
 
 #include "game/level.h"
 #include "graphics/pcx.h"
+#include "machine/files.h"
 #include "machine/headless/headless.h"
 
 namespace picture {
 
-Board start_up_board(std::span<const std::uint8_t> picture_file, std::span<const std::uint8_t> level_file)
+Board start_up_board(std::span<const std::uint8_t> picture_bytes, std::span<const std::uint8_t> level_bytes)
 {
     machine::HeadlessPc pc;
     pc.set_logging(false);
-    pc.add_file("tovkel01.dat", {picture_file.begin(), picture_file.end()});
-    pc.add_file("tovkel02.dat", {level_file.begin(), level_file.end()});
+    pc.add_file(machine::picture_file, {picture_bytes.begin(), picture_bytes.end()});
+    pc.add_file(machine::level_file, {level_bytes.begin(), level_bytes.end()});
 
     Board board;
     machine::InputStream textfil, banfil;
-    laddapcx(pc, textfil, "tovkel01.dat");
+    laddapcx(pc, textfil, machine::picture_file);
     for (int k = 0; k < 8; ++k)
         hamtablock(pc.screen(), k, board.strip);
     ritabana(pc, banfil, board.strip.block, pc.frame_buffer());

@@ -20,6 +20,6 @@ struct Board {
 
 // Either file may be empty: the game then runs on what the loader and the
 // level step make of nothing.
-Board start_up_board(std::span<const std::uint8_t> picture_file, std::span<const std::uint8_t> level_file);
+Board start_up_board(std::span<const std::uint8_t> picture_bytes, std::span<const std::uint8_t> level_bytes);
 
 }  // namespace picture

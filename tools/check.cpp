@@ -8,6 +8,7 @@
 #include "game/layout.h"
 #include "graphics/pcx.h"
 #include "machine/common/data_file.h"
+#include "machine/files.h"
 #include "tools/board.h"
 
 namespace check {
@@ -307,9 +308,9 @@ std::vector<Problem> check_data(std::optional<std::span<const std::uint8_t>> pic
 {
     std::vector<Problem> out;
     if (!picture)
-        out.push_back({Fault::missing_file, "tovkel01.dat (the picture) cannot be read"});
+        out.push_back({Fault::missing_file, std::string(machine::picture_file) + " (the picture) cannot be read"});
     if (!level)
-        out.push_back({Fault::missing_file, "tovkel02.dat (the level) cannot be read"});
+        out.push_back({Fault::missing_file, std::string(machine::level_file) + " (the level) cannot be read"});
     if (picture) {
         check_header(*picture, out);
         if (picture->size() >= 128)
@@ -328,10 +329,10 @@ std::vector<Problem> check_data(std::optional<std::span<const std::uint8_t>> pic
 
 std::vector<Problem> check_directory(const std::filesystem::path& dir)
 {
-    const Loaded picture = load(dir / "tovkel01.dat", "the picture", picture_cap, Fault::picture_layout,
+    const Loaded picture = load(dir / machine::picture_file, "the picture", picture_cap, Fault::picture_layout,
                                 "more than a header, a 320x200 image at its longest, the marker and a palette");
     const Loaded level =
-        load(dir / "tovkel02.dat", "the level", level_cap, Fault::level_line, "where the game reads 1050");
+        load(dir / machine::level_file, "the level", level_cap, Fault::level_line, "where the game reads 1050");
     auto span_of = [](const Loaded& f) -> std::optional<std::span<const std::uint8_t>> {
         if (!f.bytes)
             return std::nullopt;
@@ -341,7 +342,7 @@ std::vector<Problem> check_directory(const std::filesystem::path& dir)
     auto problems = check_data(span_of(picture), span_of(level));
     for (auto& p : problems)
         if (p.fault == Fault::missing_file)
-            p = *(p.text.starts_with("tovkel01.dat") ? picture : level).trouble;
+            p = *(p.text.starts_with(machine::picture_file) ? picture : level).trouble;
     return problems;
 }
 

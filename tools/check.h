@@ -35,7 +35,7 @@ struct Problem {
 std::vector<Problem> check_data(std::optional<std::span<const std::uint8_t>> picture,
                                 std::optional<std::span<const std::uint8_t>> level);
 
-// tovkel01.dat and tovkel02.dat in dir.
+// The data files (machine/files.h) in dir.
 std::vector<Problem> check_directory(const std::filesystem::path& dir);
 
 }  // namespace check

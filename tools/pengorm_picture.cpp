@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "machine/files.h"
 #include "tools/compose.h"
 #include "tools/ppm.h"
 #include "tools/sources.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
         auto palette = picture::parse_palette(picture::read_text(sources / "palette.txt"), "palette.txt");
         auto sprites = picture::parse_art(picture::read_text(sources / "sprites.txt"), "sprites.txt");
         auto background = picture::parse_art(picture::read_text(sources / "background.txt"), "background.txt");
-        auto level = picture::read_bytes(sources / "tovkel02.dat");
+        auto level = picture::read_bytes(sources / machine::level_file);
         auto image = picture::compose(palette, sprites, background, level);
 
         auto bytes = picture::write_pcx(image);

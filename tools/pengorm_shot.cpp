@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "machine/files.h"
 #include "machine/headless/headless.h"
 #include "tools/board.h"
 #include "tools/ppm.h"
@@ -64,8 +65,8 @@ int main(int argc, char** argv)
     try {
         const std::filesystem::path dir = argv[1];
         picture::Board board = frame ? game_frame(dir, std::stol(argv[4]))
-                                     : picture::start_up_board(picture::read_bytes(dir / "tovkel01.dat"),
-                                                               picture::read_bytes(dir / "tovkel02.dat"));
+                                     : picture::start_up_board(picture::read_bytes(dir / machine::picture_file),
+                                                               picture::read_bytes(dir / machine::level_file));
         if (demo)
             draw_demo(board);
         picture::Palette shown{};
