@@ -11,6 +11,7 @@
 
 #include "app/best_scores.h"
 #include "app/data_dir.h"
+#include "app/end_wait.h"
 #include "app/options.h"
 #include "app/player_files.h"
 #include "app/replay_file.h"
@@ -34,15 +35,6 @@ std::string command_line(int argc, char** argv)
         line += arg.find(' ') == std::string::npos ? arg : "'" + arg + "'";
     }
     return line;
-}
-
-// The final screen stays until a key is pressed, at most 10 seconds.
-void end_wait(machine::Pc& pc)
-{
-    while (pc.kbhit())
-        pc.getch();  // keys typed during the game are not the answer
-    for (int waited = 0; waited < 10'000 && !pc.kbhit(); waited += 10)
-        pc.delay(10);
 }
 
 int refuse(const std::string& why)
@@ -156,7 +148,7 @@ int main(int argc, char** argv)
         if (replaying)
             if (auto why = session.verdict())
                 status = refuse(parsed.replay_file + ": " + *why);
-        end_wait(*pc);  // the keys of the end wait are the keyboard's own
+        app::end_wait(*pc);  // the keys of the end wait are the keyboard's own
     } catch (const machine::sdl::Halt& halt) {
         // The machine fell silent before it threw. End at once, as the break key
         // did: no jingle, no score line, and no orderly teardown of the window and

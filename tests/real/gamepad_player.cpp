@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "app/end_wait.h"
 #include "game/game.h"
 #include "machine/sdl/sdl_pc.h"
 
@@ -121,11 +122,7 @@ int main()
         machine::sdl::SdlPc pc(options);
         std::thread(follow_commands, std::ref(pad)).detach();
         game::run(pc);
-        // the final screen until a key, as pengorm's (a pad's Start is one)
-        while (pc.kbhit())
-            pc.getch();
-        for (int waited = 0; waited < 10'000 && !pc.kbhit(); waited += 10)
-            pc.delay(10);
+        app::end_wait(pc);  // pengorm's own (a pad's Start is a key)
         answer(pc.kbhit() ? "closed by a key" : "closed by the time");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gamepad-player: %s\n", e.what());
