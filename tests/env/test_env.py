@@ -619,7 +619,7 @@ class InASession(unittest.TestCase):
     """Each case leaves nothing of the game's session running. The seconds a
     case takes are printed, not asserted (ctest's TIMEOUT stops a hang)."""
 
-    def case(self, limit, test, *args):
+    def case(self, test, *args):
         c = Case(self.id())
         self.addCleanup(c.close)
         started = time.monotonic()
@@ -628,36 +628,36 @@ class InASession(unittest.TestCase):
         for run in c.runs:
             run.ended_within(HANG)
             self.assertEqual(session_members(run.proc.pid), [], "left running after the game ended")
-        print("%.1f s (%d s on a quiet host at most)" % (took, limit))
+        print("%.1f s" % took)
 
 
 @h.table
 class Environment(InASession):
-    # name, the seconds it takes on a quiet host at most (printed), the case, its arguments
+    # name, the case, its arguments
     cases = [
-        ("stdin_closed", 25, stdin_closed),
-        ("stdout_closed", 25, stdout_closed),
-        ("stderr_closed", 25, stderr_closed),
-        ("stdout_and_stderr_closed_sigterm", 25, stdout_and_stderr_closed_sigterm),
-        ("picture_symlink_to_dev_zero", 10, refused, "tovkel01.dat", ("device",), symlink_to("/dev/zero")),
-        ("level_symlink_to_dev_urandom", 10, refused, "tovkel02.dat", ("device",), symlink_to("/dev/urandom")),
-        ("level_fifo", 10, refused, "tovkel02.dat", ("fifo", "pipe"), os.mkfifo),
-        ("picture_directory", 10, refused, "tovkel01.dat", ("directory",), os.mkdir),
-        ("picture_unreadable", 10, picture_unreadable),
-        ("level_dangling_symlink", 10, level_dangling_symlink),
-        ("sparse_picture_of_1_gib", 90, sparse_picture_of_1_gib),
-        ("sigterm_during_a_long_marker_search", 40, halted_in_a_long_marker_search, by_sigterm,
+        ("stdin_closed", stdin_closed),
+        ("stdout_closed", stdout_closed),
+        ("stderr_closed", stderr_closed),
+        ("stdout_and_stderr_closed_sigterm", stdout_and_stderr_closed_sigterm),
+        ("picture_symlink_to_dev_zero", refused, "tovkel01.dat", ("device",), symlink_to("/dev/zero")),
+        ("level_symlink_to_dev_urandom", refused, "tovkel02.dat", ("device",), symlink_to("/dev/urandom")),
+        ("level_fifo", refused, "tovkel02.dat", ("fifo", "pipe"), os.mkfifo),
+        ("picture_directory", refused, "tovkel01.dat", ("directory",), os.mkdir),
+        ("picture_unreadable", picture_unreadable),
+        ("level_dangling_symlink", level_dangling_symlink),
+        ("sparse_picture_of_1_gib", sparse_picture_of_1_gib),
+        ("sigterm_during_a_long_marker_search", halted_in_a_long_marker_search, by_sigterm,
          128 + signal.SIGTERM),
-        ("window_close_during_a_long_marker_search", 40, halted_in_a_long_marker_search, by_window_close, 0),
-        ("read_only_current_directory", 25, read_only_current_directory),
-        ("deleted_current_directory", 25, deleted_current_directory),
-        ("no_display", 15, no_display),
-        ("sigterm_while_the_x_server_never_answers", 5, sigterm_while_the_x_server_never_answers),
-        ("no_audio_device", 25, no_audio_device),
-        ("two_copies_at_once", 40, two_copies_at_once),
-        ("home_untouched_dummy_audio", 25, home_untouched, "dummy"),
-        ("home_untouched_disk_audio", 25, home_untouched, "disk"),
-        ("session_bus_none_started_and_one_there_used", 40, session_bus),
+        ("window_close_during_a_long_marker_search", halted_in_a_long_marker_search, by_window_close, 0),
+        ("read_only_current_directory", read_only_current_directory),
+        ("deleted_current_directory", deleted_current_directory),
+        ("no_display", no_display),
+        ("sigterm_while_the_x_server_never_answers", sigterm_while_the_x_server_never_answers),
+        ("no_audio_device", no_audio_device),
+        ("two_copies_at_once", two_copies_at_once),
+        ("home_untouched_dummy_audio", home_untouched, "dummy"),
+        ("home_untouched_disk_audio", home_untouched, "disk"),
+        ("session_bus_none_started_and_one_there_used", session_bus),
     ]
 
 
@@ -666,7 +666,7 @@ class UnderLoad(InASession):
     where it has found faults."""
 
     def test_ended_200_times_under_load(self):
-        self.case(500, ended_200_times_under_load)
+        self.case(ended_200_times_under_load)
 
 
 if __name__ == "__main__":
