@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/pcx_writer.h"
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 namespace picture {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 namespace picture {
 

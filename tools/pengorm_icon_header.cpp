@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tools/icon.h"
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 int main(int argc, char** argv)
 {

@@ -11,7 +11,7 @@
 
 #include "tools/icon.h"
 #include "tools/png_writer.h"
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 int main(int argc, char** argv)
 {

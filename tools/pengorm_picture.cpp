@@ -12,8 +12,8 @@
 
 #include "machine/files.h"
 #include "tools/compose.h"
-#include "tools/ppm.h"
-#include "tools/sources.h"
+#include "tools/ppm_writer.h"
+#include "tools/picture_sources.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "machine/files.h"
 #include "machine/headless/headless.h"
 #include "tools/board.h"
-#include "tools/ppm.h"
-#include "tools/sources.h"
+#include "tools/ppm_writer.h"
+#include "tools/picture_sources.h"
 
 namespace {
 

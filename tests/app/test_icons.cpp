@@ -5,8 +5,8 @@
 #include <random>
 
 #include "tools/icon.h"
+#include "tools/picture_sources.h"
 #include "tools/png_writer.h"
-#include "tools/sources.h"
 #include "tests/app/png_read.h"
 
 namespace {

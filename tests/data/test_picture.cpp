@@ -6,7 +6,7 @@
 #include "graphics/pcx.h"
 #include "machine/headless/headless.h"
 #include "tools/compose.h"
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "tools/ppm.h"
+#include "tools/ppm_writer.h"
 
 #include <fstream>
 #include <string>
 
-#include "tools/sources.h"
+#include "tools/picture_sources.h"
 
 namespace picture {
 
