@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "machine/common/game_clock.h"
-#include "machine/common/generator.h"
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/keymap.h"
 #include "machine/common/picture.h"
+#include "machine/common/random_generator.h"
 #include "machine/common/typematic.h"
 #include "machine/pc.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/common/generator.h"
 #include "machine/common/keyboard_buffer.h"
 #include "machine/common/palette.h"
 #include "machine/common/picture.h"
+#include "machine/common/random_generator.h"
 #include "machine/pc.h"
 
 namespace machine {

@@ -1,4 +1,4 @@
-// The generator the backends share, and the PC's scaling of its values.
+// The random numbers' generator the backends share, and the PC's scaling of its values.
 #pragma once
 
 #include <cstdint>
