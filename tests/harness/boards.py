@@ -61,6 +61,15 @@ PATCH_LEFT = (202, 101, 49)   # the long board's patches as shown: DAC (50, 25, 
 PATCH_RIGHT = (20, 255, 130)  # DAC (5, 63, 32)
 
 
+def quick_board():
+    """Death on the first step: one frame, score 0, the whole game start to score line in
+    about two seconds."""
+    b = Board()
+    x, y = START
+    b.cell(x + 8, y, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
 def long_board():
     """Nothing ahead of the head for minutes, and two big patches of known
     colour across the bottom (left and right halves of rows 136..199)."""

@@ -18,14 +18,6 @@ import harness as h
 SCORE = "Your Score: "
 
 
-def quick_board():
-    """Death on the first step: the score line about a second after the start."""
-    b = h.Board()
-    x, y = h.START
-    b.cell(x + 8, y, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
 def find_managed_window(d, title="Snake", timeout=10.0):
     """The game's window, viewable, wherever a window manager has put it in the tree."""
     end = time.monotonic() + timeout
@@ -112,7 +104,7 @@ class InAWindow(h.EachOnXvfb):
         watch.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
         watch.sync()
 
-        game = self.start(quick_board(), extra_env=xdg)
+        game = self.start(h.quick_board(), extra_env=xdg)
         created, mapped, sizes = [], [], set()
         first_lit = None
         out = ""

@@ -18,14 +18,6 @@ MAX_ANSWERS = (4 << 20) // 12 + (1 << 16)  # what a recorder writes at most: to 
 ESC, Q, ARING = 27, 113, 134
 
 
-def quick_board():
-    """Death on the first step: one frame, score 0."""
-    b = h.Board()
-    x, y = h.START
-    b.cell(x + 8, y, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
 def coin_board():
     """Coins in a row ahead of the head, and room to turn: a score that depends on the keys."""
     b = h.Board()
@@ -72,7 +64,7 @@ class Verify(unittest.TestCase):
     """--verify needs no display: the replay plays on the headless PC."""
 
     def setUp(self):
-        self.data = quick_board()
+        self.data = h.quick_board()
         self.folder = Folder(self.data)
         self.addCleanup(self.folder.close)
 
@@ -172,7 +164,7 @@ class RecordRefused(unittest.TestCase):
     display, one that got past the check would fail on the window instead."""
 
     def test_a_place_no_file_can_be_made_in_is_refused_at_once(self):
-        folder = Folder(quick_board())
+        folder = Folder(h.quick_board())
         self.addCleanup(folder.close)
         cases = [
             ("/proc", "/proc/x.pgr", "cannot write beside /proc/x.pgr: "),
@@ -314,7 +306,7 @@ class InAWindow(h.EachOnXvfb):
         ways = [("death", "key", 0), ("death", "timeout", 0), ("death", "close", 0), ("death", "SIGTERM", 143),
                 ("death", "SIGINT", 130), ("death", "ctrl+c", 130), ("esc", "key", 0), ("esc", "close", 0),
                 ("esc", "SIGTERM", 143), ("esc", "SIGINT", 130), ("esc", "ctrl+c", 130)]
-        deadly = Folder(quick_board())
+        deadly = Folder(h.quick_board())
         self.addCleanup(deadly.close)
         for end, way, status in ways:
             with self.subTest(end=end, way=way):

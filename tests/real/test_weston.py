@@ -13,14 +13,6 @@ SCORE = "Your Score: "
 SILENT = "pengorm: no audio device (SDL's dummy driver); playing silent\n"  # the one line expected on stderr
 
 
-def quick_board():
-    """Death on the first step: the whole game, start to score line, in about two seconds."""
-    b = h.Board()
-    x, y = h.START
-    b.cell(x + 8, y, h.DEADLY)
-    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": h.level()}
-
-
 def renderer(frame_log):
     with open(frame_log) as f:
         for line in f:
@@ -38,7 +30,7 @@ class OnWeston(unittest.TestCase):
         # keep in libraries SDL unloads at exit, so LeakSanitizer cannot name them to
         # suppress. The game's own code is the one the X11 cases check for leaks.
         env.setdefault("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        game = h.Game(quick_board(), extra_env=compositor.client_env(**env), log_frames=True)
+        game = h.Game(h.quick_board(), extra_env=compositor.client_env(**env), log_frames=True)
         self.addCleanup(game.close)
         line = game.proc.stdout.readline().decode(errors="replace")  # the score line, written as the final screen shows
         self.assertEqual(line, SCORE + "0\n", game.proc.stderr.read1(4096) if game.proc.poll() is not None else "")
@@ -74,7 +66,7 @@ class OnWeston(unittest.TestCase):
         with weston.Weston("headless") as compositor:
             for name, env in [("asked", {"SDL_VIDEODRIVER": "wayland"}), ("found", {})]:
                 with self.subTest(driver=name):
-                    with h.Game(quick_board(), extra_env=compositor.client_env(**env)) as game:
+                    with h.Game(h.quick_board(), extra_env=compositor.client_env(**env)) as game:
                         self.assertEqual(game.wait(20), 1)
                         self.assertEqual(game.stdout, "")
                         self.assertRegex(game.stderr, r"\Apengorm: cannot open a window: [^\n]*no seat[^\n]*\n\Z")

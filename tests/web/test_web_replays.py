@@ -212,7 +212,7 @@ class ReplaysInThePage(b.BrowserTest):
                 self.assertEqual(self.browser.errors(), [])
 
     def test_the_watch_button_by_click_or_tap_and_a_pads_y_watch_the_loaded_replay(self):
-        deadly = desktop.quick_board()
+        deadly = h.quick_board()
         self.site.close()
         self.site = b.Site(deadly)
         good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=deadly["tovkel01.dat"],
