@@ -189,7 +189,7 @@ def as_nobody():
 
 def stdin_closed(c):
     run = plays_to_its_score(c, close=(0,))
-    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(run.stdout == h.SCORE + "0\n", "stdout %r" % run.stdout)
 
 
 def stdout_closed(c):
@@ -199,7 +199,7 @@ def stdout_closed(c):
 
 def stderr_closed(c):
     run = plays_to_its_score(c, close=(2,))
-    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(run.stdout == h.SCORE + "0\n", "stdout %r" % run.stdout)
 
 
 def stdout_and_stderr_closed_sigterm(c):
@@ -286,7 +286,7 @@ def by_window_close(c, run, window):
 
 def read_only_current_directory(c):
     run = plays_to_its_score(c, user=as_nobody(), prepare=lambda d: os.chmod(d, 0o555))
-    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(run.stdout == h.SCORE + "0\n", "stdout %r" % run.stdout)
     check(sorted(os.listdir(run.dir)) == ["tovkel01.dat", "tovkel02.dat"], "files appeared: %s" % os.listdir(run.dir))
 
 
@@ -339,7 +339,7 @@ def sigterm_while_the_x_server_never_answers(c):
 def no_audio_device(c):
     """A silent game and one line on stderr."""
     run = plays_to_its_score(c, env={"SDL_AUDIODRIVER": "no-such-driver"})
-    check(run.stdout == "Your Score: 0\n", "stdout %r" % run.stdout)
+    check(run.stdout == h.SCORE + "0\n", "stdout %r" % run.stdout)
     check(len(run.stderr.splitlines()) == 1, "stderr is not one line: %r" % run.stderr)
 
 

@@ -158,6 +158,9 @@ def captured(stream):
     return property(get, put)
 
 
+SCORE = "Your Score: "  # how the game's score line begins, on every PC
+
+
 class Game:
     """The built game started in a directory holding the given files: a new
     temporary one, removed on close, or cwd. With log_frames, the game writes

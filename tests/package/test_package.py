@@ -18,7 +18,6 @@ from harness.png import read_png
 
 ID = "se.pengorm.pengorm"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
-SCORE = b"Your Score: "
 
 
 def run(*command, **kw):
@@ -139,14 +138,14 @@ class Package(unittest.TestCase):
             try:
                 out = b""
                 deadline = time.monotonic() + 60  # the snake meets a wall of the shipped level in about 5 s
-                while SCORE not in out and proc.poll() is None and time.monotonic() < deadline:
+                while h.SCORE.encode() not in out and proc.poll() is None and time.monotonic() < deadline:
                     ready, _, _ = select.select([proc.stdout], [], [], deadline - time.monotonic())
                     if ready:
                         out += os.read(proc.stdout.fileno(), 256)
             finally:
                 h.stop(proc, 10)
                 err = proc.stderr.read()
-        self.assertIn(SCORE, out, err.decode(errors="replace"))
+        self.assertIn(h.SCORE.encode(), out, err.decode(errors="replace"))
         self.assertEqual(os.listdir(elsewhere), [])  # it wrote nothing where it was started,
         self.assertEqual([f for _, _, files in os.walk(home) for f in files], [])  # nor under HOME
         self.assertGreater(os.path.getsize(audio), 48000 * 2)  # a second or more of sound went to the "card"

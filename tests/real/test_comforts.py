@@ -9,7 +9,6 @@ import unittest
 import harness as h
 from harness import png
 
-SCORE = "Your Score: "
 ORANGE = (255, 125, 0)
 
 
@@ -107,7 +106,7 @@ class InAWindow(h.OnXvfb):
             self.screen.keys(window, "alt+m")
             self.wait_for_title(window, "muted", present=n % 2 == 0)
         self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
         return h.read_samples(recording), game
 
 
@@ -125,7 +124,7 @@ class ExtraKeys(InAWindow):
     def case(self, settings, board, key, score):
         game, window = self.steered_in_the_fade(with_settings(board(), settings), key)
         self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "%d\n" % score)
+        self.assertEqual(game.stdout, h.SCORE + "%d\n" % score)
         self.assertNotIn("pengorm.conf", game.stderr)
 
 
@@ -142,7 +141,7 @@ class BadSettings(InAWindow):
     def case(self, settings, line, says):
         game, window = self.steered_in_the_fade(with_settings(h.turn_board("up"), settings), "q")
         self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
         conf = os.path.join(game.dir, "config/pengorm/pengorm.conf")
         said = [s for s in game.stderr.splitlines() if "pengorm.conf" in s]
         self.assertEqual(len(said), 1, game.stderr)
@@ -163,7 +162,7 @@ class Pause(InAWindow):
 
     def case(self, resume_key):
         line, frames, _ = self.whole_game()
-        self.assertEqual(line, SCORE + "1\n")
+        self.assertEqual(line, h.SCORE + "1\n")
         paused_line, paused_frames, while_paused = self.whole_game(pause_at=3, resume_key=resume_key)
         self.assertLessEqual(while_paused, 1)  # at most the frame already due as it went
         self.assertEqual(paused_line, line)
@@ -245,7 +244,7 @@ class ScoresNeverCostTheGame(InAWindow):
         env, says, *after = place(self)
         game, window = self.start(coins_board(1), extra_env=env)
         self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
         said = [s for s in game.stderr.splitlines() if "score" in s]
         self.assertEqual(len(said), 1, game.stderr)
         self.assertIn(says, said[0])
@@ -294,7 +293,7 @@ class Comforts(InAWindow):
         for coins in (1, 2, 0):
             game, window = self.start(coins_board(coins), extra_env={"XDG_DATA_HOME": data})
             self.assertEqual(self.finish(game, window), 0, game.stderr)
-            self.assertEqual(game.stdout, SCORE + "%d\n" % coins)
+            self.assertEqual(game.stdout, h.SCORE + "%d\n" % coins)
             dirs[coins] = game.dir
         env = dict(h.isolated_env(), XDG_DATA_HOME=data)
         listed = h.run([h.pengorm_binary(), "--scores"], env=env, capture_output=True, text=True, timeout=30)
@@ -309,7 +308,7 @@ class Comforts(InAWindow):
             self.assertEqual(os.path.dirname(replay), os.path.join(data, "pengorm"))
             run = h.run([h.pengorm_binary(), "--verify", replay], cwd=dirs[score], capture_output=True,
                         text=True, timeout=60)
-            self.assertEqual((run.returncode, run.stdout, run.stderr), (0, SCORE + "%d\n" % score, ""))
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (0, h.SCORE + "%d\n" % score, ""))
 
 
 if __name__ == "__main__":

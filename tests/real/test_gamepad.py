@@ -11,7 +11,7 @@ import unittest
 import harness as h
 from harness import coin_ahead_board, long_board, turn_board
 from test_options import find_managed_window
-from test_real import ORANGE, SCORE
+from test_real import ORANGE
 
 
 def gamepad_player():
@@ -63,7 +63,7 @@ class VirtualGamepad(h.OnXvfb):
                     lambda game, window: self.say(game, "press " + turn),  # the first frame's turn (X is no turn)
                     "the press")
                 self.close_score_screen(game, window, close)
-                self.assertEqual(game.stdout, SCORE + ("0" if turn == "x" else "1") + "\n")
+                self.assertEqual(game.stdout, h.SCORE + ("0" if turn == "x" else "1") + "\n")
 
     def test_back_ends_the_game_and_a_pad_plugged_in_anew_closes_the_score_screen(self):
         game, window = self.play(long_board())
@@ -72,7 +72,7 @@ class VirtualGamepad(h.OnXvfb):
         self.say(game, "replug")
         self.say(game, "open")
         self.close_score_screen(game, window, "start")
-        self.assertEqual(game.stdout, SCORE + "0\n")
+        self.assertEqual(game.stdout, h.SCORE + "0\n")
 
     def test_a_press_ends_the_players_pause_and_does_not_steer(self):
         game, window = self.play(coin_ahead_board())
@@ -87,7 +87,7 @@ class VirtualGamepad(h.OnXvfb):
             self.assertLess(time.monotonic(), end, "the press did not end the pause")
             time.sleep(0.01)
         self.close_score_screen(game, window, "start")
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
 
 
 @unittest.skipUnless(shutil.which("openbox") and shutil.which("xdotool"),
@@ -132,7 +132,7 @@ class Minimised(unittest.TestCase):
 
     def test_a_minimised_window_stops_the_game_and_it_ends_as_if_never_minimised(self):
         line, frames, _, _ = self.whole_game()
-        self.assertEqual(line, SCORE + "1\n")
+        self.assertEqual(line, h.SCORE + "1\n")
         minimised_line, minimised_frames, while_minimised, while_unfocused = self.whole_game(minimise_at=5)
         self.assertGreaterEqual(while_unfocused, 3)
         self.assertLessEqual(while_minimised, 1)  # at most the frame already due as it went

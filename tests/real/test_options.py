@@ -15,8 +15,6 @@ from Xlib import X, display as xdisplay
 
 import harness as h
 
-SCORE = "Your Score: "
-
 
 def find_managed_window(d, title="Snake", timeout=10.0):
     """The game's window, viewable, wherever a window manager has put it in the tree."""
@@ -109,7 +107,7 @@ class InAWindow(h.EachOnXvfb):
         first_lit = None
         out = ""
         deadline = time.monotonic() + 30
-        while SCORE not in out and time.monotonic() < deadline:
+        while h.SCORE not in out and time.monotonic() < deadline:
             ready, _, _ = select.select([game.proc.stdout, watch.fileno()], [], [], 1.0)
             if game.proc.stdout in ready:
                 chunk = os.read(game.proc.stdout.fileno(), 256)
@@ -133,7 +131,7 @@ class InAWindow(h.EachOnXvfb):
             time.sleep(0.01)
         h.terminate(game.proc)
         game.wait(10)
-        self.assertIn(SCORE, out)
+        self.assertIn(h.SCORE, out)
         self.assertEqual(len(created), 1, "windows created: %r" % created)
         self.assertEqual(mapped, created)
         self.assertEqual(len(sizes), 1, sizes)  # made at its final size, never resized

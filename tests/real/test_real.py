@@ -8,7 +8,6 @@ import unittest
 
 import harness as h
 
-SCORE = "Your Score: "
 FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
 ORANGE = (255, 125, 0)    # register 7 at the end of the last fade: DAC (63, 31, 0)
 
@@ -52,7 +51,7 @@ class RealGame(h.OnXvfb):
                 else:
                     game, window = start()
                 self.assertEqual(self.finish(game, window), 0, game.stderr)
-                self.assertEqual(game.stdout, SCORE + "%d\n" % score)
+                self.assertEqual(game.stdout, h.SCORE + "%d\n" % score)
 
     def test_the_window_is_4_by_3_and_shows_the_palettes_colours(self):
         game = self.start(h.long_board(), log_frames=True)
@@ -95,7 +94,7 @@ class RealGame(h.OnXvfb):
         game = self.start(h.sound_board(), audio_file=recording, log_frames=True)
         window = self.screen.find_window()
         self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
         samples = h.read_samples(recording)
         self.assertGreater(len(samples), h.RATE)
 

@@ -13,7 +13,6 @@ import unittest
 import harness as h
 from harness import replay_file as rf
 
-SCORE = "Your Score: "
 MAX_ANSWERS = (4 << 20) // 12 + (1 << 16)  # what a recorder writes at most: to its cap, then a frame's calls
 ESC, Q, ARING = 27, 113, 134
 
@@ -69,7 +68,7 @@ class Verify(unittest.TestCase):
         self.addCleanup(self.folder.close)
 
     def replay(self, **fields):
-        args = dict(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=self.data["tovkel01.dat"],
+        args = dict(seed=7, frames=1, score_line=(h.SCORE + "0\n").encode(), picture=self.data["tovkel01.dat"],
                     level=self.data["tovkel02.dat"])
         args.update(fields)
         return rf.encode(**args)
@@ -87,14 +86,14 @@ class Verify(unittest.TestCase):
                 self.addCleanup(folder.close)
                 folder.write("game.pgr", self.replay(picture=data["tovkel01.dat"], **fields))
                 run = verify(folder, "game.pgr")
-                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "Your Score: 0\n", ""))
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, h.SCORE + "0\n", ""))
 
     def test_embedded_data_plays_with_no_data_files_about(self):
         empty = Folder({})
         self.addCleanup(empty.close)
         empty.write("game.pgr", self.replay(embed=True))
         run = verify(empty, "game.pgr")
-        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "Your Score: 0\n", ""))
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, h.SCORE + "0\n", ""))
         # and the data beside it is not asked: other files there change nothing
         other = Folder({"tovkel01.dat": b"x", "tovkel02.dat": b"y"})
         self.addCleanup(other.close)
@@ -130,8 +129,8 @@ class Verify(unittest.TestCase):
              "the replay is unfinished: its game was stopped at frame 3"),
             ("stopped in its end", self.replay(finished=False, score_line=b""), None,
              "the replay is unfinished: its game was stopped at frame 1"),
-            ("another score", self.replay(score_line=b"Your Score: 3\n"), None,
-             "the score differs: the game printed 'Your Score: 0', the replay holds 'Your Score: 3'"),
+            ("another score", self.replay(score_line=(h.SCORE + "3\n").encode()), None,
+             "the score differs: the game printed '%s0', the replay holds '%s3'" % (h.SCORE, h.SCORE)),
             ("more frames", self.replay(frames=9), None, "the game ended at frame 1, the replay at frame 9"),
             ("a key read where the game asks if one waits", self.replay(entries=(1, b"\x01\x00\x01\x71")), None,
              "the game went another way at frame 0 (it asked whether a key waits where the replay has a key read)"),
@@ -235,7 +234,7 @@ class InAWindow(h.EachOnXvfb):
         wait_for_file(self.folder.path(name), game.proc)
         self.screen.press("space")  # the final screen waits for a key
         self.assertEqual(game.wait(15), 0, game.stderr)
-        self.assertTrue(game.stdout.startswith(SCORE), game.stdout)
+        self.assertTrue(game.stdout.startswith(h.SCORE), game.stdout)
         return game.stdout
 
     def test_a_steered_and_recorded_game_verifies_to_the_score_line_it_printed(self):
@@ -329,7 +328,7 @@ class InAWindow(h.EachOnXvfb):
                 elif way != "timeout":
                     game.proc.send_signal(getattr(signal, way))
                 self.assertEqual(game.wait(15), status, game.stderr)
-                self.assertTrue(game.stdout.startswith(SCORE), game.stdout)
+                self.assertTrue(game.stdout.startswith(h.SCORE), game.stdout)
                 header = rf.decode(folder.read(name))
                 self.assertEqual((header["finished"], header["score_line"]), (True, game.stdout))
                 run = verify(folder, name)

@@ -9,7 +9,6 @@ from Xlib import X
 import harness as h
 from harness import weston
 
-SCORE = "Your Score: "
 SILENT = "pengorm: no audio device (SDL's dummy driver); playing silent\n"  # the one line expected on stderr
 
 
@@ -33,7 +32,7 @@ class OnWeston(unittest.TestCase):
         game = h.Game(h.quick_board(), extra_env=compositor.client_env(**env), log_frames=True)
         self.addCleanup(game.close)
         line = game.proc.stdout.readline().decode(errors="replace")  # the score line, written as the final screen shows
-        self.assertEqual(line, SCORE + "0\n", game.proc.stderr.read1(4096) if game.proc.poll() is not None else "")
+        self.assertEqual(line, h.SCORE + "0\n", game.proc.stderr.read1(4096) if game.proc.poll() is not None else "")
         screen = h.Screen(compositor.xvfb.name)
         output = [w for w in screen.d.screen().root.query_tree().children
                   if w.get_attributes().map_state == X.IsViewable]
@@ -51,7 +50,7 @@ class OnWeston(unittest.TestCase):
         for name, env in [("asked", {"SDL_VIDEODRIVER": "wayland"}), ("found", {})]:
             with self.subTest(driver=name), weston.Weston("x11") as compositor:
                 status, out, err, drawn_by = self.play(compositor, **env)
-                self.assertEqual((status, out, err), (0, SCORE + "0\n", SILENT), compositor.log()[-2000:])
+                self.assertEqual((status, out, err), (0, h.SCORE + "0\n", SILENT), compositor.log()[-2000:])
                 self.assertIsNotNone(drawn_by)
                 self.assertNotIn("software", drawn_by)  # SDL's Wayland has no framebuffer for it
                 self.assertIn("on the CPU", drawn_by)
@@ -59,7 +58,7 @@ class OnWeston(unittest.TestCase):
     def test_a_whole_game_plays_through_xwayland(self):
         with weston.Weston("x11", xwayland=True) as compositor:
             status, out, err, drawn_by = self.play(compositor, DISPLAY=compositor.xwayland_display())
-            self.assertEqual((status, out, err), (0, SCORE + "0\n", SILENT), compositor.log()[-2000:])
+            self.assertEqual((status, out, err), (0, h.SCORE + "0\n", SILENT), compositor.log()[-2000:])
             self.assertEqual(drawn_by, "software")  # X11's own framebuffer, as on any X server without a GPU
 
     def test_a_compositor_with_no_seat_is_the_games_own_message_and_status_1(self):

@@ -11,7 +11,6 @@ from harness import browser as b
 from harness import coin_ahead_board, long_board, sound_board, turn_board
 from harness import replay_file as rf
 
-SCORE = "Your Score: "
 KEYS = dict(b.KEYS, left=("ArrowLeft", "ArrowLeft", None, 37), d=("KeyD", "d", "d", 68),
             end=("End", "End", None, 35), pause=("Pause", "Pause", None, 19), r=("KeyR", "r", "r", 82))
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
@@ -62,10 +61,10 @@ class Comforts(b.BrowserTest):
 
     def end(self, timeout=20):
         """The game's score line, once the page is on its play-again screen."""
-        line = self.browser.wait_for_console(SCORE, timeout)
+        line = self.browser.wait_for_console(h.SCORE, timeout)
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.browser.events = [e for e in self.browser.events if e["method"] != "Runtime.consoleAPICalled"
-                               or not b.console_text(e).startswith(SCORE)]
+                               or not b.console_text(e).startswith(h.SCORE)]
         return line
 
     def click(self, selector):
@@ -108,7 +107,7 @@ class Keys(Comforts):
                 self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "")
                 self.play()
                 self.type(key)
-                self.assertEqual(self.end(), SCORE + "%d" % score)
+                self.assertEqual(self.end(), h.SCORE + "%d" % score)
 
     def test_the_panel_says_what_the_desktop_says_of_the_same_text_and_the_rest_plays(self):
         text = ("left = Lefty, Left\nright = D, Left\nleft = CapsLock, F\n; " + "x" * 250
@@ -123,7 +122,7 @@ class Keys(Comforts):
         self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "; ".join(said))
         self.play()
         self.type("d")  # bound on the line after the one that failed
-        self.assertEqual(self.end(), SCORE + "1")
+        self.assertEqual(self.end(), h.SCORE + "1")
 
 
 class Pause(Comforts):
@@ -154,7 +153,7 @@ class Pause(Comforts):
 
     def test_a_paused_game_ends_as_one_never_paused_and_its_replay_plays_to_the_same_end(self):
         line, replay = self.whole_game()
-        self.assertEqual(line, SCORE + "1")
+        self.assertEqual(line, h.SCORE + "1")
         frames = rf.decode(replay)["frames"]
         ways = {
             "the Pause key, then Q (not passed on: it would turn away from the coin)":
@@ -186,9 +185,9 @@ class Pause(Comforts):
         self.assertFalse(self.js("Module.page.pause.paused"))
         self.js("snake.whenFrames(snake.framesSeen.length + 3)")
         self.assertEqual(self.js("Module.page.state"), "playing")
-        self.assertEqual([t for _, t in self.browser.console() if t.startswith(SCORE)], [])
+        self.assertEqual([t for _, t in self.browser.console() if t.startswith(h.SCORE)], [])
         self.type("esc")
-        self.assertEqual(self.end(), SCORE + "0")
+        self.assertEqual(self.end(), h.SCORE + "0")
         self.assertTrue(self.js("document.getElementById('pause').disabled"))
 
 
@@ -199,7 +198,7 @@ class Sound(Comforts):
         no tone is heard."""
         self.play()
         self.js("snake.audio.record(true)")
-        self.assertEqual(self.end(), SCORE + "1")
+        self.assertEqual(self.end(), h.SCORE + "1")
         self.js("snake.audio.settled(0.2)")
         pcm = base64.b64decode(self.js("snake.audio.played()")["pcm"])
         samples = struct.unpack("<%dh" % (len(pcm) // 2), pcm)
@@ -248,7 +247,7 @@ class Sound(Comforts):
         self.play()  # and the game plays
         self.js("snake.whenFrames(2)")
         self.type("esc")
-        self.assertEqual(self.end(), SCORE + "0")
+        self.assertEqual(self.end(), h.SCORE + "0")
 
 
 class Picture(Comforts):
@@ -315,7 +314,7 @@ class BestGames(Comforts):
         # the same five games as KeepScore.FiveGamesInTheOrderThePageListsThem (tests/app/test_best_scores.cpp)
         scores = [3, 5, 3, 0, 5]
         self.open(coin_ahead_board())
-        replays = [rf.encode(seed=game, frames=10, score_line=b"Your Score: %d\n" % s) for game, s in enumerate(scores)]
+        replays = [rf.encode(seed=game, frames=10, score_line=(h.SCORE + "%d\n" % s).encode()) for game, s in enumerate(scores)]
         for replay, score in zip(replays, scores):
             self.hand_over(replay, score)
         kept = self.js("Module.page.scores.best.map((g) => btoa(String.fromCharCode.apply(null, g.replay)))")
@@ -328,14 +327,14 @@ class BestGames(Comforts):
         self.play()
         self.js("snake.whenFrames(2)")
         self.type("esc")
-        self.assertEqual(self.end(), SCORE + "0")
+        self.assertEqual(self.end(), h.SCORE + "0")
         self.play()
-        self.assertEqual(self.end(), SCORE + "1")
+        self.assertEqual(self.end(), h.SCORE + "1")
         played = self.last_replay()
         self.assertEqual(self.listed(), [1, 0])
         # eleven more, as the module hands a game's replay over: only the ten best stay
         for score in [5, 3, 0, 9, 2, 7, 1, 4, 8, 6, 3]:
-            self.hand_over(rf.encode(seed=score, frames=10 + score, score_line=b"Your Score: %d\n" % score), score)
+            self.hand_over(rf.encode(seed=score, frames=10 + score, score_line=(h.SCORE + "%d\n" % score).encode()), score)
         best = [9, 8, 7, 6, 5, 4, 3, 3, 2, 1]
         self.assertEqual(self.listed(), best)
         self.js("new Promise((resolve) => setTimeout(resolve, 200))")  # the last write
@@ -351,7 +350,7 @@ class BestGames(Comforts):
         self.click("#best li:last-child button:nth-of-type(1)")
         self.type("r")
         self.assertEqual(self.browser.wait_for_console("replay: ", 30),
-                         "replay: the replay played to its end: " + SCORE + "1")
+                         "replay: the replay played to its end: " + h.SCORE + "1")
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.assertEqual(self.listed(), best)  # a watched game is no new one
 
@@ -363,7 +362,7 @@ class BestGames(Comforts):
         self.open(coin_ahead_board())
         for game in range(2):
             self.play()
-            self.assertEqual(self.end(), SCORE + "1")
+            self.assertEqual(self.end(), h.SCORE + "1")
         line = "best games are not kept in this browser: storage refused"
         self.assertEqual(self.warnings(), [line])
         self.assertEqual(self.js("document.getElementById('best-said').textContent"), line)
@@ -389,7 +388,7 @@ class Phone(Comforts):
         self.js(TWO_FRAMES)
 
     def test_each_panel_opens_inside_the_screen_every_control_a_fingers_size_and_a_tap_closes_it(self):
-        games = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=b"Your Score: %d\n" % n)).decode()
+        games = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=(h.SCORE + "%d\n" % n).encode())).decode()
                  for n in range(10)]
         for width, height in [(390, 844), (844, 390)]:
             with self.subTest(size=(width, height)):

@@ -6,9 +6,8 @@ import os
 import unittest
 
 from harness import browser as b
-from harness import coin_ahead_board, long_board, turn_board
+from harness import SCORE, coin_ahead_board, long_board, turn_board
 
-SCORE = "Your Score: "
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
 
 

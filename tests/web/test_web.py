@@ -11,7 +11,6 @@ import harness as h  # the desktop's crafted boards and audio analysis
 from harness import browser as b
 from harness import long_board, sound_board, turn_board  # the desktop's scenarios
 
-SCORE = "Your Score: "
 RETRACE_MS = 14.268123
 FRAME_MS = 5 * RETRACE_MS  # five retrace periods
 
@@ -35,7 +34,7 @@ class InTheBrowser(b.BrowserTest):
         self.browser.key(*b.KEYS[name])
 
     def score_lines(self):
-        return [text for kind, text in self.browser.console() if text.startswith(SCORE)]
+        return [text for kind, text in self.browser.console() if text.startswith(h.SCORE)]
 
     def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
         # F is the page's (full screen): were it a keystroke, the first frame would take it instead of q
@@ -46,9 +45,9 @@ class InTheBrowser(b.BrowserTest):
                 self.play()
                 for key in keys.split():
                     self.type(key)  # the fade lasts 640 ms from the start
-                self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "%d" % score)
+                self.assertEqual(self.browser.wait_for_console(h.SCORE, 15), h.SCORE + "%d" % score)
                 self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
-                self.assertEqual(self.score_lines(), [SCORE + "%d" % score])
+                self.assertEqual(self.score_lines(), [h.SCORE + "%d" % score])
 
     def test_the_picture_is_4_by_3_and_shows_the_palettes_colours(self):
         self.load(long_board())
@@ -69,13 +68,13 @@ class InTheBrowser(b.BrowserTest):
         self.assertEqual((width, height), (500, 375))
         self.assertEqual(rows[height * 168 // 200][width * 240 // 320], (20, 255, 130))
         self.type("esc")
-        self.browser.wait_for_console(SCORE, 10)
+        self.browser.wait_for_console(h.SCORE, 10)
 
     def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
         self.load(sound_board())
         self.play()
         self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
-        self.assertEqual(self.browser.wait_for_console(SCORE, 15), SCORE + "1")
+        self.assertEqual(self.browser.wait_for_console(h.SCORE, 15), h.SCORE + "1")
         self.browser.evaluate("snake.audio.settled(0.2)")
         recording = self.browser.evaluate("snake.audio.played()")
         self.assertEqual(recording["rate"], h.RATE)
@@ -99,7 +98,7 @@ class InTheBrowser(b.BrowserTest):
         median = statistics.median(periods)
         self.assertEqual(round(median / RETRACE_MS), 5, "median period %.2f ms: %r" % (median, periods))
         self.type("esc")
-        self.browser.wait_for_console(SCORE, 10)
+        self.browser.wait_for_console(h.SCORE, 10)
 
     def test_steering_keys_stay_with_the_game_others_reach_the_page_and_f_is_full_screen(self):
         self.load(long_board())
@@ -116,7 +115,7 @@ class InTheBrowser(b.BrowserTest):
             self.type("f")
             self.assertEqual(self.browser.evaluate("window.change"), state)
         self.type("esc")
-        self.browser.wait_for_console(SCORE, 10)
+        self.browser.wait_for_console(h.SCORE, 10)
         self.assertEqual(self.browser.evaluate("seen"),
                          [["KeyQ", True], ["BracketLeft", True], ["Space", False], ["ArrowDown", False],
                           ["KeyA", False], ["PageDown", False], ["KeyF", False], ["KeyF", False], ["Escape", True]])
@@ -128,7 +127,7 @@ class InTheBrowser(b.BrowserTest):
             self.browser.evaluate("snake.whenFrames(%d)" % (3 * game))
             self.type("esc")
             self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
-            self.assertEqual(self.score_lines(), [SCORE + "0"] * game)
+            self.assertEqual(self.score_lines(), [h.SCORE + "0"] * game)
         self.assertEqual(self.overlay(), "play again: click or press a key")
 
     def test_a_missing_data_file_is_said_on_the_page(self):

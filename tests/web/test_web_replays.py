@@ -14,7 +14,6 @@ from harness import replay_file as rf
 from real import test_replays as desktop  # the desktop's replay tests: their board, files and runs
 from real.test_replays import Folder, coin_board, verify
 
-SCORE = "Your Score: "
 R = ("KeyR", "r", "r", 82)
 
 
@@ -41,7 +40,7 @@ class ReplaysInThePage(b.BrowserTest):
         for frames, key in [(4, "å"), (7, "q"), (9, "q"), (12, "å"), (15, "q"), (19, "esc")]:
             self.browser.evaluate("snake.whenFrames(%d)" % frames)
             self.browser.key(*b.KEYS[key])
-        line = self.browser.wait_for_console(SCORE, 15)
+        line = self.browser.wait_for_console(h.SCORE, 15)
         self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
         return line
 
@@ -81,7 +80,7 @@ class ReplaysInThePage(b.BrowserTest):
         self.assertEqual(self.overlay(),
                          "replay loaded (from the link): press R to watch it; click or another key to play")
         self.assertEqual(self.watch(), "replay: the replay played to its end: " + printed.rstrip("\n"))
-        self.assertEqual([t for _, t in self.browser.console() if t.startswith(SCORE)], [printed.rstrip("\n")])
+        self.assertEqual([t for _, t in self.browser.console() if t.startswith(h.SCORE)], [printed.rstrip("\n")])
 
     def test_save_replay_downloads_it_and_copy_link_puts_its_link_on_the_clipboard(self):
         downloads = tempfile.mkdtemp(prefix="pengorm-downloads-")
@@ -148,7 +147,7 @@ class ReplaysInThePage(b.BrowserTest):
         self.assertRegex(verdicts[1]["text"], r"^stopped by Esc at frame \d+$")
 
     def test_a_replay_the_page_cannot_read_is_refused_in_one_line_and_the_next_key_plays(self):
-        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=self.files["tovkel01.dat"],
+        good = rf.encode(seed=7, frames=1, score_line=(h.SCORE + "0\n").encode(), picture=self.files["tovkel01.dat"],
                          level=self.files["tovkel02.dat"])
         link = base64.urlsafe_b64encode(good).decode().rstrip("=")
         changed = link[:16] + ("A" if link[16] != "A" else "B") + link[17:]  # in the seed: only the checksum tells
@@ -206,7 +205,7 @@ class ReplaysInThePage(b.BrowserTest):
                 self.assertEqual(self.browser.evaluate("snake.when('playing')"), "playing")
                 self.browser.evaluate("snake.whenFrames(3)")
                 self.browser.key(*b.KEYS["esc"])
-                self.assertTrue(self.browser.wait_for_console(SCORE, 15).startswith(SCORE))
+                self.assertTrue(self.browser.wait_for_console(h.SCORE, 15).startswith(h.SCORE))
                 self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
                 self.assertEqual(self.browser.evaluate("Module.page.replays.verdicts"), [])
                 self.assertEqual(self.browser.errors(), [])
@@ -215,7 +214,7 @@ class ReplaysInThePage(b.BrowserTest):
         deadly = h.quick_board()
         self.site.close()
         self.site = b.Site(deadly)
-        good = rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n", picture=deadly["tovkel01.dat"],
+        good = rf.encode(seed=7, frames=1, score_line=(h.SCORE + "0\n").encode(), picture=deadly["tovkel01.dat"],
                          level=deadly["tovkel02.dat"])
         self.open("#replay=" + base64.urlsafe_b64encode(good).decode().rstrip("="))
         self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -239,7 +238,7 @@ class ReplaysInThePage(b.BrowserTest):
                 verdicts = self.browser.evaluate("""new Promise((r) => { const look = () =>
                     Module.page.replays.verdicts.length >= %d && document.body.dataset.state === 'over'
                       ? r(Module.page.replays.verdicts) : setTimeout(look, 10); look(); })""" % n, timeout=60)
-                self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: Your Score: 0"] * n)
+                self.assertEqual([v["text"] for v in verdicts], ["the replay played to its end: " + h.SCORE + "0"] * n)
 
 
 if __name__ == "__main__":

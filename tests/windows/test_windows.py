@@ -21,7 +21,6 @@ import Xlib.error
 import harness as h
 from harness import png
 
-SCORE = "Your Score: "
 ORANGE = (255, 125, 0)  # the score line's last colour
 
 
@@ -288,7 +287,7 @@ class UnderWine(OnWine):
         self.screen.close_window(window)
         self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after the close")
         self.assertEqual(run.wait(10), 0, run.stderr)
-        self.assertRegex(lines(run.stdout), r"^(%s\d+\n)?$" % SCORE)  # closed in play, or after the score line
+        self.assertRegex(lines(run.stdout), r"^(%s\d+\n)?$" % h.SCORE)  # closed in play, or after the score line
 
     def test_the_title_names_the_turn_keys_of_the_layout(self):
         # the Xvfb's US layout, as Wine hands it to SDL's Windows keyboard
@@ -306,7 +305,7 @@ class UnderWine(OnWine):
         run = self.start_linux(folder, "--record", "game.pgr")
         window = self.screen.find_window(timeout=60)
         self.assertEqual(self.finish(run, window), 0, run.stderr)
-        self.assertRegex(lines(run.stdout), r"^%s\d+\n$" % SCORE)
+        self.assertRegex(lines(run.stdout), r"^%s\d+\n$" % h.SCORE)
         empty = tempfile.mkdtemp(prefix="pengorm-windows-empty-")
         self.addCleanup(shutil.rmtree, empty, True)
         shutil.copy(folder.path("game.pgr"), empty)
@@ -327,7 +326,7 @@ class CraftedBoard(OnWine):
     def case(self, key, score):
         folder = self.folder(turn_up_board())
         status, out, err = self.play(lambda: self.start_wine(folder), key)
-        self.assertEqual((status, out), (0, SCORE + "%d\n" % score), err)
+        self.assertEqual((status, out), (0, h.SCORE + "%d\n" % score), err)
 
 
 @h.table
@@ -335,7 +334,7 @@ class Ended(OnWine):
     # Esc ends the game into its end; a close and Ctrl+C end it at once, as on Linux. Wine
     # hands a SIGINT to a console program as the console's Ctrl+C (its control handler).
     cases = [
-        ("esc_ends_it_to_its_score_line", "Escape", 0, SCORE + "0\n"),
+        ("esc_ends_it_to_its_score_line", "Escape", 0, h.SCORE + "0\n"),
         ("a_window_close_ends_it_at_once", "close", 0, ""),
         ("ctrl_c_in_the_window_ends_it_with_130", "ctrl+c", 130, ""),
         ("sigint_ends_it_with_130", "SIGINT", 130, ""),
@@ -381,7 +380,7 @@ class AsAWindowsPc(OnWine):
     def test_a_finished_game_says_nothing_on_stderr_and_scores_lists_it(self):
         folder = self.folder(turn_up_board())
         status, out, err = self.play(lambda: self.start_wine(folder), "q")
-        self.assertEqual((status, out, self.said(err)), (0, SCORE + "1\n", []))
+        self.assertEqual((status, out, self.said(err)), (0, h.SCORE + "1\n", []))
         listed = wine_run(self.zip, folder.dir, "--scores")
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         (line,) = lines(listed.stdout).splitlines()
@@ -389,7 +388,7 @@ class AsAWindowsPc(OnWine):
                                r"\\pengorm\\\d{8}-\d{6}\.pgr$")
         (replay,) = [f for f in os.listdir(user_folder("AppData", "Roaming", "pengorm")) if f.endswith(".pgr")]
         kept = linux_verify(folder.dir, user_folder("AppData", "Roaming", "pengorm", replay))  # the board's data there
-        self.assertEqual((kept.returncode, kept.stdout), (0, SCORE + "1\n"), kept.stderr)
+        self.assertEqual((kept.returncode, kept.stdout), (0, h.SCORE + "1\n"), kept.stderr)
 
     def test_a_settings_file_in_appdata_binds_a_key_that_steers(self):
         os.makedirs(user_folder("AppData", "Roaming", "pengorm"))
@@ -397,7 +396,7 @@ class AsAWindowsPc(OnWine):
             f.write("left = Left\r\n")
         folder = self.folder(turn_up_board())
         status, out, err = self.play(lambda: self.start_wine(folder), "Left")
-        self.assertEqual((status, out, self.said(err)), (0, SCORE + "1\n", []))
+        self.assertEqual((status, out, self.said(err)), (0, h.SCORE + "1\n", []))
 
     def test_print_saves_a_png_in_the_pictures_folder(self):
         run = self.start_wine(self.folder(h.long_board()))
@@ -431,7 +430,7 @@ class ReplayAcross(OnWine):
         folder = self.folder(turn_up_board())
         start = self.start_linux if recorder == "linux" else self.start_wine
         status, printed, err = self.play(lambda: start(folder, "--record", "game.pgr"), "q")
-        self.assertEqual((status, printed), (0, SCORE + "1\n"), err)
+        self.assertEqual((status, printed), (0, h.SCORE + "1\n"), err)
         if verifier == "wine":
             run = wine_run(self.zip, folder.dir, "--verify", "game.pgr")
         else:
