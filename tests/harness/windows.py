@@ -10,7 +10,9 @@ import Xlib.error
 from Xlib import X, XK, display as xdisplay, protocol
 from Xlib.ext import xtest
 
-from harness.process import Failed, isolated_env, popen, run, stop
+from harness.process import Failed, isolated_env, popen, run, stop, wait_for_exit
+
+ORANGE = (255, 125, 0)  # the score line's last colour: register 7 at the end of the last fade, DAC (63, 31, 0)
 
 
 def viewable_windows(d, titled, pid=None):
@@ -162,6 +164,21 @@ class Screen:
                 pass  # not viewable this moment: a window manager is mapping it again
             time.sleep(0.005)
         raise AssertionError("the window showed no pixel of colour %r in %.0f s" % (rgb, timeout))
+
+    def finish_game(self, game, window, timeout=15.0, poll=2.0, wait=10):
+        """The game's end as a player ends it: the score line in its final orange, then a key
+        ends the final screen; the exit status. The key is typed again while the game runs
+        on, as the fade's last step may show a moment before the final wait looks; a window
+        already gone is a game ending (Wine takes its time)."""
+        self.wait_for_colour(window, ORANGE, timeout=timeout)
+        for _ in range(5):
+            try:
+                self.keys(window, "space")
+            except Xlib.error.XError:
+                break
+            if wait_for_exit(game.proc, poll) is not None:
+                break
+        return game.wait(wait)
 
     def shoot(self, window):
         """The window's pixels: (width, height, rows of (r, g, b))."""

@@ -9,8 +9,6 @@ import unittest
 import harness as h
 from harness import png
 
-ORANGE = (255, 125, 0)
-
 
 def coins_board(coins):
     """`coins` coins in a row ahead of the head, then a wall: a score of `coins`
@@ -50,16 +48,6 @@ class InAWindow(h.OnXvfb):
         game = h.Game(files, display=self.x.name, **kw)
         self.addCleanup(game.close)
         return game, self.screen.find_window()
-
-    def finish(self, game, window):
-        """To the score screen's orange, then a key; the exit status."""
-        self.screen.wait_for_colour(window, ORANGE)
-        for _ in range(5):
-            self.screen.keys(window, "space")
-            if h.wait_for_exit(game.proc, 2.0) is not None:
-                break
-        return game.wait(10)
-
     def wait_for_title(self, window, part, present=True, timeout=5.0):
         end = time.monotonic() + timeout
         while (part in (h.window_title(window) or "")) != present:
@@ -92,7 +80,7 @@ class InAWindow(h.OnXvfb):
             while_paused = len(game.frames()) - at_pause
             self.screen.press(resume_key)  # ends the pause, and does not steer
             self.wait_for_title(window, "paused", present=False)
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         return game.stdout, len(game.frames()), while_paused
 
     def recorded(self, settings, mute=()):
@@ -105,7 +93,7 @@ class InAWindow(h.OnXvfb):
             game.wait_for_frames(frame)
             self.screen.keys(window, "alt+m")
             self.wait_for_title(window, "muted", present=n % 2 == 0)
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, h.SCORE + "1\n")
         return h.read_samples(recording), game
 
@@ -123,7 +111,7 @@ class ExtraKeys(InAWindow):
 
     def case(self, settings, board, key, score):
         game, window = self.steered_in_the_fade(with_settings(board(), settings), key)
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, h.SCORE + "%d\n" % score)
         self.assertNotIn("pengorm.conf", game.stderr)
 
@@ -140,7 +128,7 @@ class BadSettings(InAWindow):
 
     def case(self, settings, line, says):
         game, window = self.steered_in_the_fade(with_settings(h.turn_board("up"), settings), "q")
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, h.SCORE + "1\n")
         conf = os.path.join(game.dir, "config/pengorm/pengorm.conf")
         said = [s for s in game.stderr.splitlines() if "pengorm.conf" in s]
@@ -243,7 +231,7 @@ class ScoresNeverCostTheGame(InAWindow):
     def case(self, place):
         env, says, *after = place(self)
         game, window = self.start(coins_board(1), extra_env=env)
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, h.SCORE + "1\n")
         said = [s for s in game.stderr.splitlines() if "score" in s]
         self.assertEqual(len(said), 1, game.stderr)
@@ -292,7 +280,7 @@ class Comforts(InAWindow):
         dirs = {}
         for coins in (1, 2, 0):
             game, window = self.start(coins_board(coins), extra_env={"XDG_DATA_HOME": data})
-            self.assertEqual(self.finish(game, window), 0, game.stderr)
+            self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
             self.assertEqual(game.stdout, h.SCORE + "%d\n" % coins)
             dirs[coins] = game.dir
         env = dict(h.isolated_env(), XDG_DATA_HOME=data)

@@ -11,7 +11,6 @@ import unittest
 import harness as h
 from harness import coin_ahead_board, long_board, turn_board
 from test_options import find_managed_window
-from test_real import ORANGE
 
 
 def gamepad_player():
@@ -48,7 +47,7 @@ class VirtualGamepad(h.OnXvfb):
             self.said(game, command.replace("press", "pressed").replace("replug", "replugged"))
 
     def close_score_screen(self, game, window, button):
-        self.screen.wait_for_colour(window, ORANGE)
+        self.screen.wait_for_colour(window, h.ORANGE)
         self.say(game, "press " + button, answered=False)  # the game may end before the release is seen
         self.said(game, "closed by a key")
         self.assertEqual(game.wait(10), 0)
@@ -68,7 +67,7 @@ class VirtualGamepad(h.OnXvfb):
     def test_back_ends_the_game_and_a_pad_plugged_in_anew_closes_the_score_screen(self):
         game, window = self.play(long_board())
         self.say(game, "press back")
-        self.screen.wait_for_colour(window, ORANGE)
+        self.screen.wait_for_colour(window, h.ORANGE)
         self.say(game, "replug")
         self.say(game, "open")
         self.close_score_screen(game, window, "start")
@@ -125,7 +124,7 @@ class Minimised(unittest.TestCase):
             while_minimised = len(game.frames()) - at_minimise
             self.xdotool("windowactivate", "--sync", str(window.id))
             game.wait_for_frames(at_minimise + while_minimised + 2)  # restored: it plays on
-        self.screen.wait_for_colour(window, ORANGE)
+        self.screen.wait_for_colour(window, h.ORANGE)
         h.terminate(game.proc)
         game.wait(10)
         return game.stdout, len(game.frames()), while_minimised, while_unfocused

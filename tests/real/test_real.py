@@ -9,7 +9,6 @@ import unittest
 import harness as h
 
 FRAME = 5 * 14268123e-9  # five retrace periods, 71.34 ms
-ORANGE = (255, 125, 0)    # register 7 at the end of the last fade: DAC (63, 31, 0)
 
 
 class RealGame(h.OnXvfb):
@@ -23,17 +22,6 @@ class RealGame(h.OnXvfb):
         under way is its last (the game's own clock, not how soon a busy host ran it)."""
         after = [t for t in game.frames() if t > asked * 1e9]
         self.assertLessEqual(len(after), 1, "frames shown after the halt was asked for: %d" % len(after))
-
-    def finish(self, game, window):
-        """Waits for the score line in its final orange, then a key ends the final
-        screen; the exit status."""
-        self.screen.wait_for_colour(window, ORANGE)
-        for _ in range(5):  # the fade's last step may show a moment before the final wait looks
-            self.screen.keys(window, "space")
-            if h.wait_for_exit(game.proc, 2.0) is not None:
-                break
-        return game.wait(10)
-
     def test_keys_typed_during_the_fade_are_taken_from_the_first_frame(self):
         for key, direction, score in [("q", "up", 1), ("bracketleft", "up", 0), ("bracketleft", "down", 1),
                                       (None, "up", 0)]:
@@ -50,7 +38,7 @@ class RealGame(h.OnXvfb):
                     game, window = h.played_in_the_fade(start, send, "the key")
                 else:
                     game, window = start()
-                self.assertEqual(self.finish(game, window), 0, game.stderr)
+                self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
                 self.assertEqual(game.stdout, h.SCORE + "%d\n" % score)
 
     def test_the_window_is_4_by_3_and_shows_the_palettes_colours(self):
@@ -93,7 +81,7 @@ class RealGame(h.OnXvfb):
         self.addCleanup(os.unlink, recording)
         game = self.start(h.sound_board(), audio_file=recording, log_frames=True)
         window = self.screen.find_window()
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, h.SCORE + "1\n")
         samples = h.read_samples(recording)
         self.assertGreater(len(samples), h.RATE)

@@ -16,12 +16,8 @@ import time
 import unittest
 import zipfile
 
-import Xlib.error
-
 import harness as h
 from harness import png
-
-ORANGE = (255, 125, 0)  # the score line's last colour
 
 
 def windows_build():
@@ -249,16 +245,8 @@ class OnWine(h.EachOnXvfb):
         return f
 
     def finish(self, run, window):
-        """The score line in its final orange, then a key ends the final screen; the status."""
-        self.screen.wait_for_colour(window, ORANGE, timeout=60)
-        for _ in range(5):  # the fade's last step may show a moment before the final wait looks
-            try:
-                self.screen.keys(window, "space")
-            except Xlib.error.XError:
-                break  # the window is gone: the program is ending (Wine takes its time)
-            if h.wait_for_exit(run.proc, 3.0) is not None:
-                break
-        return run.wait(15)
+        """The game's end as a player ends it, with Wine's own time to start and to end."""
+        return self.screen.finish_game(run, window, timeout=60, poll=3.0, wait=15)
 
     def play(self, start, key):
         """A turn-up board played with key pressed at frame 3 (or no key); (status, stdout, stderr)."""
