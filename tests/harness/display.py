@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from harness.process import popen, stop
-from harness.windows import Screen
+from harness.screen import Screen
 
 
 class Xvfb:
