@@ -1,18 +1,24 @@
 // The real-time PC on a host of virtual time: frames at the retraces, a hidden
 // span that is no time to the game, the speaker's timeline, keys from any source,
-// what a recorder sees, halts, and the player's keys (Pause, the extra keys and
-// which keys may be bound) as every host has them.
+// what a recorder sees, halts (in play and in the game's end), and the player's
+// keys (Pause, the extra keys and which keys may be bound) as every host has them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "boards.h"
+#include "game/game.h"
 #include "machine/common/player_keys.h"
 #include "machine/common/realtime_pc.h"
-#include "replay/replay_pc.h"
 #include "machine/common/vga_timing.h"
+#include "replay/replay_pc.h"
+#include "replay/session.h"
 
 namespace {
 
@@ -73,7 +79,22 @@ public:
 
 class TestPc final : public machine::RealtimePc {
 public:
-    explicit TestPc(FakeHost& host) : RealtimePc({"C:\\>pengorm", "."}) { attach(host); }
+    explicit TestPc(FakeHost& host, std::filesystem::path data_dir = ".")
+        : RealtimePc({"C:\\>pengorm", std::move(data_dir)}), host_(host)
+    {
+        attach(host);
+    }
+
+    void randomize() override { seed(20); }  // not the clock's: a test's games come out the same
+    void write_text(std::string_view text) override
+    {
+        RealtimePc::write_text(text);
+        printed_at = host_.now;
+    }
+    std::int64_t printed_at = -1;  // host time the game printed
+
+private:
+    FakeHost& host_;
 };
 
 // The game's retrace wait: the bit clear, then set.
@@ -238,6 +259,153 @@ TEST(RealtimePc, AHaltEndsAWaitWithTheSignalAndTheSpeakerFallsSilent)
     }
     EXPECT_EQ(host.silenced, 1);
 }
+
+// The endings' board: money on the head's first step and a wall on its second,
+// so every game scores 1 in two frames whatever the seed; its files in a
+// directory of the test's own.
+class EndingBoard {
+public:
+    EndingBoard() : dir_(std::filesystem::temp_directory_path() / ("pengorm-ending-" + std::to_string(::getpid())))
+    {
+        picture_.fill_cell(16, 104, boards::colour::money[0]);
+        picture_.fill_cell(24, 104, boards::colour::wall);
+        std::filesystem::create_directories(dir_);
+        write(machine::data_files[0], picture_.pcx());
+        write(machine::data_files[1], boards::level(boards::bordered()));
+    }
+    ~EndingBoard() { std::filesystem::remove_all(dir_); }
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+    // What a replay gives when verified on the headless PC: the line it printed,
+    // or why it does not hold.
+    std::string verified(const std::vector<std::uint8_t>& bytes) const
+    {
+        replay::Session watched;
+        if (auto why = watched.load(bytes))
+            return *why;
+        if (auto why = watched.check_data(dir_.string()))
+            return *why;
+        machine::HeadlessPc pc(99);
+        boards::install(pc, picture_, boards::bordered());
+        try {
+            game::run(watched.start(pc));
+        } catch (const replay::Stop& stop) {
+            return stop.what();
+        }
+        if (auto why = watched.verdict())
+            return *why;
+        return pc.console_text();
+    }
+
+private:
+    void write(const char* name, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+    }
+
+    boards::Picture picture_;
+    std::filesystem::path dir_;
+};
+
+// A recorded game on the board, halted at a host time (or never), as the
+// executable ends one: the replay finished if the game returned.
+struct Ended {
+    bool returned = false;
+    std::vector<std::uint8_t> replay;
+    std::int64_t printed_at = -1;
+    std::int64_t ended_at = 0;  // host time the game returned or threw
+    std::optional<int> halted_with;
+    std::optional<int> end_wait_halted_with;  // the final screen's wait, after a game that returned
+};
+
+Ended record_ending(const EndingBoard& board, std::optional<std::int64_t> halt_at, int signal)
+{
+    FakeHost host;
+    TestPc pc(host, board.dir());
+    if (halt_at)
+        host.at.emplace(*halt_at, [&host, signal] { host.halt = signal; });
+    replay::Session session;
+    EXPECT_EQ(session.record_data(board.dir().string(), false), std::nullopt);
+    Ended out;
+    try {
+        game::run(session.start(pc));
+        out.returned = true;
+    } catch (const machine::Halt& halt) {
+        out.halted_with = halt.signal();
+    }
+    out.ended_at = host.now;
+    out.printed_at = pc.printed_at;
+    out.replay = session.made(out.returned);
+    if (out.returned) {
+        try {
+            for (int waited = 0; waited < 10'000 && !pc.kbhit(); waited += 10)
+                pc.delay(10);
+        } catch (const machine::Halt& halt) {
+            out.end_wait_halted_with = halt.signal();
+        }
+    }
+    return out;
+}
+
+struct HaltMoment {
+    const char* name;
+    std::int64_t after_line_ns;  // host time from the score line
+    int signal;                  // 0: the window closed
+    bool finished;
+};
+
+void PrintTo(const HaltMoment& m, std::ostream* out) { *out << m.name; }
+
+class HaltInTheEnd : public testing::TestWithParam<HaltMoment> {};
+
+// Nothing after the score line asks for a key or a random number: a halt from
+// it on lets the fade run out at once, and the replay is the one of a player who
+// waited. One before it stops the game as ever, unfinished.
+TEST_P(HaltInTheEnd, FromTheScoreLineOnTheGameEndsAsIfThePlayerWaited)
+{
+    const HaltMoment& m = GetParam();
+    const EndingBoard board;
+    const Ended waited = record_ending(board, std::nullopt, 0);
+    ASSERT_TRUE(waited.returned);
+    ASSERT_GT(waited.printed_at, 0);
+    ASSERT_EQ(board.verified(waited.replay), "Your Score: 1\n");
+    const std::int64_t halt_at = waited.printed_at + m.after_line_ns;
+
+    const Ended e = record_ending(board, halt_at, m.signal);
+    EXPECT_EQ(e.returned, m.finished);
+    const auto decoded = replay::decode(e.replay);
+    ASSERT_TRUE(decoded.replay) << decoded.error.message;
+    EXPECT_EQ(decoded.replay->finished, m.finished);
+    EXPECT_EQ(decoded.replay->frames, 2);
+    if (m.finished) {
+        EXPECT_EQ(e.printed_at, waited.printed_at);
+        EXPECT_EQ(e.replay, waited.replay) << "the same replay as the game the player waited out";
+        EXPECT_EQ(board.verified(e.replay), "Your Score: 1\n");
+        EXPECT_EQ(e.end_wait_halted_with, m.signal) << "the final screen ends with the halt";
+        if (halt_at < waited.ended_at) {
+            EXPECT_EQ(e.ended_at, halt_at) << "the fade waited on after the halt";
+        }
+    } else {
+        EXPECT_EQ(e.printed_at, -1);
+        EXPECT_EQ(e.halted_with, m.signal);
+        EXPECT_EQ(e.ended_at, halt_at);
+        EXPECT_EQ(board.verified(e.replay), "the replay is unfinished: its game was stopped at frame 2");
+    }
+}
+
+// The fade is 64 steps of 5 ms after the line.
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HaltInTheEnd,
+    testing::Values(HaltMoment{"in_the_jingle", -400 * ms, SIGTERM, false},
+                    HaltMoment{"as_the_line_is_due", 0, 0, false},  // the wait before it ends with the halt
+                    HaltMoment{"just_after_the_line", 1, SIGINT, true},
+                    HaltMoment{"in_the_fade_at_100_ms", 100 * ms, 0, true},
+                    HaltMoment{"in_the_fade_at_200_ms", 200 * ms, SIGTERM, true},
+                    HaltMoment{"in_the_fades_last_step", 318 * ms, SIGINT, true},
+                    HaltMoment{"on_the_final_screen", 2'000 * ms, SIGTERM, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RealtimePc, TheTextScreenOpensOnTheCommandLineAndItsCursorBlinks)
 {

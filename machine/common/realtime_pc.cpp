@@ -71,6 +71,15 @@ void RealtimePc::check_halt()
     }
 }
 
+bool RealtimePc::running_out()
+{
+    if (!running_out_ && printed_ && host_->halt_requested()) {
+        host_->silence();
+        running_out_ = true;
+    }
+    return running_out_;
+}
+
 void RealtimePc::suspend(Pause why)
 {
     suspend_asked_ |= static_cast<unsigned>(why);
@@ -89,7 +98,7 @@ void RealtimePc::pause_while_suspended()
         return;
     const std::int64_t start = host_->now_ns();
     post_sound(start, host_->speaker_earliest_ns(), 0);
-    while (suspend_asked_ != 0) {
+    while (suspend_asked_ != 0 && !running_out()) {
         check_halt();
         host_->sleep_until(start + forever, false);
     }
@@ -103,8 +112,13 @@ void RealtimePc::pause_while_suspended()
 void RealtimePc::wait_until(std::int64_t deadline_ns, bool for_key)
 {
     for (;;) {
+        if (running_out())
+            return;
         check_halt();
-        pause_while_suspended();
+        if (suspend_asked_ != 0) {
+            pause_while_suspended();
+            continue;  // a halt may have ended the pause
+        }
         const std::int64_t now = running_now();
         publish_if_due(now);
         if (now >= deadline_ns || (for_key && key_waiting()))
@@ -183,6 +197,8 @@ unsigned char RealtimePc::read_input_status()
 
 void RealtimePc::delay(int ms)
 {
+    if (running_out())
+        return;
     check_halt();
     if (ms <= 0)
         return;
@@ -296,6 +312,7 @@ void RealtimePc::write_text(std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stdout);  // a terminal, or the browser's console
     std::fflush(stdout);
     dirty_ = true;
+    printed_ = true;
 }
 
 std::unique_ptr<DataFile> RealtimePc::open_data_file(const char* name)
@@ -323,6 +340,8 @@ void RealtimePc::post_sound(std::int64_t stamp_ns, std::int64_t at_ns, unsigned 
 void RealtimePc::change_speaker(unsigned divisor)
 {
     divisor_ = divisor;
+    if (running_out_)
+        return;
     // Stamped on the game's clock, so a note lasts its time on it however the host slept.
     const std::int64_t stamp = clock_.game_now(running_now()) + hidden_ns_;
     post_sound(stamp, stamp + host_->speaker_lead_ns(), divisor);

@@ -146,6 +146,10 @@ protected:
 private:
     std::int64_t running_now();  // the host's clock less the time spent suspended
     void check_halt();
+    // A halt after the game printed its score line, past which it asks for no
+    // key and no random number: its end runs out at once, unheard, and the game
+    // ends as if the player had waited. Its calls that read then halt as ever.
+    bool running_out();
     void pause_while_suspended();
     // Sleeps to the running time deadline_ns, showing changes as they fall due;
     // for_key: or until a keystroke waits.
@@ -169,6 +173,8 @@ private:
     Generator gen_;
     std::uint32_t last_seed_ = 1;
     std::int64_t frames_ = 0;
+    bool printed_ = false;      // the game printed its score line
+    bool running_out_ = false;  // halted since: no more waits, no more sound
 
     std::atomic<unsigned> suspend_asked_{0};  // the Pause reasons asked
     std::int64_t hidden_ns_ = 0;  // host time spent suspended
