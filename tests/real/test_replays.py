@@ -1,8 +1,9 @@
 """Replays from the command line: --verify of crafted replay files, every kind of
 damage answered with status 1 and one line; then real games under Xvfb, steered
 with keys and recorded, that verify to the score line they printed, play back in
-the window, and never leave a half-written file."""
+the window, never leave a half-written file, and count when ended in their fade."""
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -353,6 +354,77 @@ class InAWindow(h.EachOnXvfb):
         game = self.start("--replay", "game.pgr")
         self.assertEqual(game.wait(10), 1)
         self.assertIn("pengorm: game.pgr: played on other data: %s/tovkel01.dat" % self.folder.dir, game.stderr)
+
+
+def printed_line(proc, timeout=30.0):
+    """The game's stdout up to the end of its first line, read as it comes."""
+    fd, out = proc.stdout.fileno(), b""
+    end = time.monotonic() + timeout
+    while not out.endswith(b"\n"):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError("no score line in %.0f s: %r" % (timeout, out))
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise AssertionError("the game ended (status %s) before its score line: %r" % (proc.wait(), out))
+        out += chunk
+    return out.decode()
+
+
+@h.table
+class EndedInTheFade(h.EachOnXvfb):
+    """The score line stands, and the text fades in for a third of a second: a
+    close or a signal from the line on ends a game that is over. Its replay
+    verifies to the line and the best scores keep it, as if the player had waited."""
+    # name, how the game is ended, seconds after the score line was read, recorded
+    cases = [
+        ("close_at_the_score_line", "close", 0.0, True),
+        ("sigterm_at_the_score_line", "SIGTERM", 0.0, False),
+        ("sigint_at_the_score_line", "SIGINT", 0.0, True),
+        ("close_100_ms_into_the_fade", "close", 0.1, False),
+        ("sigterm_100_ms_into_the_fade", "SIGTERM", 0.1, True),
+        ("sigint_100_ms_into_the_fade", "SIGINT", 0.1, False),
+        ("close_200_ms_into_the_fade", "close", 0.2, True),
+        ("sigterm_200_ms_into_the_fade", "SIGTERM", 0.2, False),
+        ("sigint_200_ms_into_the_fade", "SIGINT", 0.2, True),
+        ("close_after_the_fade", "close", 1.0, False),
+        ("sigterm_after_the_fade", "SIGTERM", 1.0, True),
+        ("sigint_after_the_fade", "SIGINT", 1.0, False),
+    ]
+
+    def case(self, how, after_s, recording):
+        folder = Folder(h.sound_board())  # score 1 in twelve frames, whatever the seed
+        self.addCleanup(folder.close)
+        home = {"HOME": folder.dir, "XDG_CONFIG_HOME": folder.path("config"), "XDG_DATA_HOME": folder.path("data")}
+        game = h.Game(None, display=self.x.name, cwd=folder.dir, extra_env=home,
+                      args=["--record", "game.pgr"] if recording else [])
+        self.addCleanup(game.close)
+        window = self.screen.find_window()
+        line = printed_line(game.proc)
+        self.assertEqual(line, SCORE + "1\n")
+        time.sleep(after_s)  # the moment itself
+        if how == "close":
+            self.screen.close_window(window)
+        else:
+            game.proc.send_signal(getattr(signal, how))
+        status = game.wait(15)
+        self.assertEqual(status, {"close": 0, "SIGTERM": 128 + 15, "SIGINT": 128 + 2}[how], game.stderr)
+        self.assertEqual(game.stdout, "", game.stderr)  # nothing after the line
+        self.assertNotIn("score", game.stderr)  # the best scores had no trouble
+        if recording:
+            header = rf.decode(folder.read("game.pgr"))
+            self.assertEqual((header["finished"], header["score_line"]), (True, line))
+            run = verify(folder, "game.pgr")
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (0, line, ""))
+        listed = subprocess.run([binary(), "--scores"], env=dict(os.environ, **home), capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+        kept = listed.stdout.splitlines()
+        self.assertEqual(len(kept), 1, "the game is not among the best: %r" % listed.stdout)
+        self.assertEqual(kept[0].split()[:2], ["1", "1"])
+        run = subprocess.run([binary(), "--verify", kept[0].split()[4]], cwd=folder.dir, capture_output=True,
+                             text=True, timeout=60)
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, line, ""))
 
 
 if __name__ == "__main__":
