@@ -67,8 +67,8 @@ void ReplayPc::randomize()
 
 void ReplayPc::write_text(std::string_view text)
 {
+    recorder_.text(text);  // first: a PC that hands the replay over at the score line hands it whole
     inner_.write_text(text);
-    recorder_.text(text);
 }
 
 std::unique_ptr<machine::DataFile> ReplayPc::open_data_file(const char* name)

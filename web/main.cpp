@@ -75,6 +75,21 @@ std::optional<std::string> load_watched(replay::Session& session)
     return session.check_data(data_dir);
 }
 
+// The game in play, whose replay the page gets once its score line stands:
+// a tab closed or reloaded in the fade that follows keeps it among the best.
+replay::Session* in_play = nullptr;
+bool handed_over = false;
+
+void hand_over()
+{
+    if (!in_play || handed_over)
+        return;
+    handed_over = true;
+    const auto bytes = in_play->encode_replay(true);
+    const std::optional<int> score = app::score_in(in_play->score_line());
+    page_replay_made(bytes.data(), static_cast<int>(bytes.size()), score.value_or(-1));
+}
+
 std::string without_line_end(std::string s)
 {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
@@ -182,14 +197,15 @@ int main()
             page_replay_played(why->c_str(), 0);  // back to the screen, which says why
             continue;
         }
-        machine::web::WebPc pc({"C:\\>pengorm", data_dir, game::steers});
+        machine::web::WebPc pc({"C:\>pengorm", data_dir, game::steers, hand_over});
         playing = &pc;
+        in_play = &session;
+        handed_over = false;
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
         last_shown = pc.picture();
         playing = nullptr;
-        const auto bytes = session.encode_replay(true);
-        const std::optional<int> score = app::score_in(session.score_line());
-        page_replay_made(bytes.data(), static_cast<int>(bytes.size()), score.value_or(-1));
+        hand_over();  // a game that printed nothing
+        in_play = nullptr;
         if (session.watching()) {
             const auto why = session.verdict();
             const std::string line = "the replay played to its end: " + without_line_end(session.score_line());

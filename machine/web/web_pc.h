@@ -29,6 +29,9 @@ public:
         std::string command_line;  // shown in colour 7 on the opening text screen
         std::string data_dir;      // where the page put the data files, in the module's file system
         bool (*steers)(int code) = nullptr;  // the game's rule: whether a code from getch steers it
+        // The game printed its score line: nothing after it reads a key or a
+        // random number, so the game is decided then, before its fade.
+        void (*printed)() = nullptr;
     };
 
     // The page starts its audio context at the player's gesture; the speaker
@@ -62,6 +65,8 @@ public:
     void pause_by_player(bool on);
     bool paused_by_player() const { return keys_.paused(); }
 
+    void write_text(std::string_view text) override;
+
 private:
     // --- the host ---
     std::int64_t now_ns() override;
@@ -77,6 +82,7 @@ private:
 
     bool (*steers_)(int code);
     PlayerKeys keys_;
+    void (*printed_)();
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
     Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
     std::vector<bool> changed_;

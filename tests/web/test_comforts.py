@@ -1,7 +1,7 @@
 """The player's comforts on the page, in headless Chromium: extra keys from the
 settings' text in localStorage, the pause (the Pause key, the button, a pad's
 Start), the volume and the mute as the worklet plays them, Save picture's PNG,
-and the ten best games in IndexedDB across a reload."""
+and the ten best games in IndexedDB across a reload, one of them reloaded in its fade."""
 import base64
 import struct
 import unittest
@@ -353,6 +353,18 @@ class BestGames(Comforts):
                          "replay: the replay played to its end: " + h.SCORE + "1")
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.assertEqual(self.listed(), best)  # a watched game is no new one
+
+    def test_a_game_whose_tab_is_reloaded_as_its_score_line_shows_is_kept(self):
+        self.open(sound_board())  # score 1 in twelve frames, whatever the seed
+        self.play()
+        self.assertEqual(self.browser.wait_for_console(SCORE, 20), SCORE + "1")
+        self.open()  # in the fade: the game is decided, and the player is gone
+        self.assertEqual(self.js("Module.page.scores.loaded.then(() => 0)"), 0)
+        self.assertEqual(self.listed(), [1])
+        self.click("#best li:last-child button:nth-of-type(1)")
+        self.type("r")
+        self.assertEqual(self.browser.wait_for_console("replay: ", 30),
+                         "replay: the replay played to its end: " + SCORE + "1")
 
     def test_a_browser_that_keeps_nothing_still_plays_with_one_line(self):
         script = self.browser.call("Page.addScriptToEvaluateOnNewDocument",
