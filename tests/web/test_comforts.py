@@ -35,6 +35,22 @@ PAD = """window.pads = [{index: 0, id: 'scripted', connected: true, mapping: 'st
     return %s.then(() => { pads[0].buttons[button].pressed = false; return %s; }); }; 0""" % (TWO_FRAMES, TWO_FRAMES)
 
 
+# The page's state once a game is seen in the best games' database.
+STORED_IN_STATE = """new Promise((resolve) => {
+  const look = () => {
+    const open = indexedDB.open('pengorm', 1);
+    open.onsuccess = () => {
+      const count = open.result.transaction('best').objectStore('best').count();
+      count.onsuccess = () => {
+        open.result.close();
+        if (count.result) resolve(Module.page.state); else setTimeout(look, 5);
+      };
+    };
+  };
+  look();
+})"""
+
+
 class Comforts(b.BrowserTest):
     def setUp(self):
         self.site = None
@@ -354,11 +370,13 @@ class BestGames(Comforts):
         self.assertEqual(self.js("snake.when('over')"), "over")
         self.assertEqual(self.listed(), best)  # a watched game is no new one
 
-    def test_a_game_whose_tab_is_reloaded_as_its_score_line_shows_is_kept(self):
+    def test_a_game_is_kept_as_its_score_line_shows_so_a_tab_closed_in_its_fade_keeps_it(self):
         self.open(sound_board())  # score 1 in twelve frames, whatever the seed
         self.play()
         self.assertEqual(self.browser.wait_for_console(SCORE, 20), SCORE + "1")
-        self.open()  # in the fade: the game is decided, and the player is gone
+        # stored (as another connection to the database sees it) while the game is still in its fade
+        self.assertEqual(self.js(STORED_IN_STATE), "playing")
+        self.open()  # the player gone: the tab reloaded
         self.assertEqual(self.js("Module.page.scores.loaded.then(() => 0)"), 0)
         self.assertEqual(self.listed(), [1])
         self.click("#best li:last-child button:nth-of-type(1)")
