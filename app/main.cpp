@@ -2,7 +2,8 @@
 // SDL PC, plays one game (recorded, or played back from a replay), keeps the
 // final screen until a key (at most 10 s); or verifies a replay with no window.
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
-// once, as the break key did on DOS.
+// once, as the break key did on DOS; from the score line on, the game is over
+// and ends as finished first.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
