@@ -1,6 +1,7 @@
 """The built game as a process: started in a directory of its own with the
 given files and environment (LeakSanitizer on in a sanitized build), its
-frame log read, its end waited for by the end itself, and stopped."""
+frame log and its score line read, its end waited for by the end itself, and
+stopped."""
 import atexit
 import os
 import pwd
@@ -50,6 +51,22 @@ def wait_for_exit(proc, timeout, since=None):
         os.close(fd)
     proc.poll()
     return ended - start
+
+
+def printed_line(proc, timeout=30.0):
+    """The game's stdout (a pipe) up to the end of its first line, read as it
+    comes: the score line, the moment it is printed."""
+    fd, out = proc.stdout.fileno(), b""
+    end = time.monotonic() + timeout
+    while not out.endswith(b"\n"):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError("no score line in %.0f s: %r" % (timeout, out))
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise AssertionError("the game ended (status %s) before its score line: %r" % (proc.wait(), out))
+        out += chunk
+    return out.decode()
 
 
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp")

@@ -3,7 +3,6 @@ damage answered with status 1 and one line; then real games under Xvfb, steered
 with keys and recorded, that verify to the score line they printed, play back in
 the window, never leave a half-written file, and count when ended in their fade."""
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -356,21 +355,6 @@ class InAWindow(h.EachOnXvfb):
         self.assertIn("pengorm: game.pgr: played on other data: %s/tovkel01.dat" % self.folder.dir, game.stderr)
 
 
-def printed_line(proc, timeout=30.0):
-    """The game's stdout up to the end of its first line, read as it comes."""
-    fd, out = proc.stdout.fileno(), b""
-    end = time.monotonic() + timeout
-    while not out.endswith(b"\n"):
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise AssertionError("no score line in %.0f s: %r" % (timeout, out))
-        chunk = os.read(fd, 4096)
-        if not chunk:
-            raise AssertionError("the game ended (status %s) before its score line: %r" % (proc.wait(), out))
-        out += chunk
-    return out.decode()
-
-
 @h.table
 class EndedInTheFade(h.EachOnXvfb):
     """The score line stands, and the text fades in for a third of a second: a
@@ -400,7 +384,7 @@ class EndedInTheFade(h.EachOnXvfb):
                       args=["--record", "game.pgr"] if recording else [])
         self.addCleanup(game.close)
         window = self.screen.find_window()
-        line = printed_line(game.proc)
+        line = h.printed_line(game.proc)
         self.assertEqual(line, SCORE + "1\n")
         time.sleep(after_s)  # the moment itself
         if how == "close":

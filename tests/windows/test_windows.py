@@ -408,6 +408,35 @@ class AsAWindowsPc(OnWine):
 
 
 @h.table
+class EndedInTheFade(OnWine):
+    # a close or Ctrl+C (SIGINT) in the fade after the score line ends a game that is over,
+    # as on Linux: its replay is finished and verifies to the line
+    cases = [
+        ("a_close_in_the_final_fade_keeps_the_replay_finished", "close", 0),
+        ("sigint_in_the_final_fade_keeps_the_replay_finished", "SIGINT", 130),
+    ]
+
+    def case(self, how, status):
+        folder = self.folder(h.sound_board())  # score 1 in twelve frames, whatever the seed
+        run = self.start_wine(folder, "--record", "game.pgr")
+        try:
+            window = self.screen.find_window(timeout=60)
+            line = lines(h.printed_line(run.proc, 60))
+            self.assertEqual(line, SCORE + "1\n")
+            time.sleep(0.1)  # the moment itself
+            if how == "close":
+                self.screen.close_window(window)
+            else:
+                run.proc.send_signal(signal.SIGINT)
+            self.assertIsNotNone(h.wait_for_exit(run.proc, 20.0), "still running 20 s after " + how)
+            self.assertEqual(run.wait(10), status, run.stderr)
+        finally:
+            run.kill()
+        verified = linux_verify(folder.dir, "game.pgr")
+        self.assertEqual((verified.returncode, verified.stdout, verified.stderr), (0, line, ""))
+
+
+@h.table
 class ReplayAcross(OnWine):
     cases = [
         ("recorded_on_linux_verifies_under_wine", "linux", "wine"),
