@@ -379,9 +379,7 @@ class EndedInTheFade(h.EachOnXvfb):
     def case(self, how, after_s, recording):
         folder = Folder(h.sound_board())  # score 1 in twelve frames, whatever the seed
         self.addCleanup(folder.close)
-        home = {"HOME": folder.dir, "XDG_CONFIG_HOME": folder.path("config"), "XDG_DATA_HOME": folder.path("data")}
-        game = h.Game(None, display=self.x.name, cwd=folder.dir, extra_env=home,
-                      args=["--record", "game.pgr"] if recording else [])
+        game = h.Game(None, display=self.x.name, cwd=folder.dir, args=["--record", "game.pgr"] if recording else [])
         self.addCleanup(game.close)
         window = self.screen.find_window()
         line = h.printed_line(game.proc)
@@ -400,14 +398,14 @@ class EndedInTheFade(h.EachOnXvfb):
             self.assertEqual((header["finished"], header["score_line"]), (True, line))
             run = verify(folder, "game.pgr")
             self.assertEqual((run.returncode, run.stdout, run.stderr), (0, line, ""))
-        listed = subprocess.run([binary(), "--scores"], env=dict(os.environ, **home), capture_output=True, text=True,
-                                timeout=30)
+        home = h.isolated_env(folder=folder.dir)  # the game's own HOME and XDG directories
+        listed = h.run([binary(), "--scores"], env=home, capture_output=True, text=True, timeout=30)
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         kept = listed.stdout.splitlines()
         self.assertEqual(len(kept), 1, "the game is not among the best: %r" % listed.stdout)
         self.assertEqual(kept[0].split()[:2], ["1", "1"])
-        run = subprocess.run([binary(), "--verify", kept[0].split()[4]], cwd=folder.dir, capture_output=True,
-                             text=True, timeout=60)
+        run = h.run([binary(), "--verify", kept[0].split()[4]], cwd=folder.dir, env=home, capture_output=True,
+                    text=True, timeout=60)
         self.assertEqual((run.returncode, run.stdout, run.stderr), (0, line, ""))
 
 
