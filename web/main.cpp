@@ -197,14 +197,14 @@ int main()
             page_replay_played(why->c_str(), 0);  // back to the screen, which says why
             continue;
         }
-        machine::web::WebPc pc({"C:\>pengorm", data_dir, game::steers, hand_over});
+        machine::web::WebPc pc({"C:\\>pengorm", data_dir, game::steers, hand_over});
         playing = &pc;
         in_play = &session;
         handed_over = false;
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
         last_shown = pc.picture();
         playing = nullptr;
-        hand_over();  // a game that printed nothing
+        hand_over();  // if the game printed nothing
         in_play = nullptr;
         if (session.watching()) {
             const auto why = session.verdict();

@@ -100,7 +100,7 @@ WebPc::WebPc(Options options)
     : RealtimePc({options.command_line, options.data_dir}),
       steers_(options.steers),
       keys_(*this, {}),
-      printed_(options.printed),
+      on_printed_(options.printed),
       rgba_(static_cast<std::size_t>(TextScreen::width * TextScreen::height))
 {
     attach(*this);
@@ -169,8 +169,8 @@ void WebPc::press(KeyUsage key)
 void WebPc::write_text(std::string_view text)
 {
     RealtimePc::write_text(text);
-    if (printed_)
-        printed_();  // what a tab closed in the fade would lose is kept now
+    if (on_printed_)
+        on_printed_();  // what a tab closed in the fade would lose is kept now
 }
 
 std::int64_t WebPc::now_ns() { return page_clock_ns(); }

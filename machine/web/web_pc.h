@@ -82,7 +82,7 @@ private:
 
     bool (*steers_)(int code);
     PlayerKeys keys_;
-    void (*printed_)();
+    void (*on_printed_)();
     std::vector<std::uint32_t> rgba_;  // the frame handed to the page
     Picture shown_;                    // the picture it was drawn from, and its rows that differ from the one before
     std::vector<bool> changed_;
