@@ -17,6 +17,7 @@
 #include "machine/common/player_keys.h"
 #include "machine/common/realtime_pc.h"
 #include "machine/common/vga_timing.h"
+#include "replay/codec.h"
 #include "replay/replay_pc.h"
 #include "replay/session.h"
 
@@ -327,7 +328,7 @@ Ended record_ending(const EndingBoard& board, std::optional<std::int64_t> halt_a
     if (halt_at)
         host.at.emplace(*halt_at, [&host, signal] { host.halt = signal; });
     replay::Session session;
-    EXPECT_EQ(session.record_data(board.dir().string(), false), std::nullopt);
+    EXPECT_EQ(session.hash_data_files(board.dir().string(), false), std::nullopt);
     Ended out;
     try {
         game::run(session.start(pc));
@@ -337,7 +338,7 @@ Ended record_ending(const EndingBoard& board, std::optional<std::int64_t> halt_a
     }
     out.ended_at = host.now;
     out.printed_at = pc.printed_at;
-    out.replay = session.made(out.returned);
+    out.replay = session.encode_replay(out.returned);
     if (out.returned) {
         try {
             for (int waited = 0; waited < 10'000 && !pc.kbhit(); waited += 10)

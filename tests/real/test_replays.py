@@ -383,7 +383,7 @@ class EndedInTheFade(h.EachOnXvfb):
         self.addCleanup(game.close)
         window = self.screen.find_window()
         line = h.printed_line(game.proc)
-        self.assertEqual(line, SCORE + "1\n")
+        self.assertEqual(line, h.SCORE + "1\n")
         time.sleep(after_s)  # the moment itself
         if how == "close":
             self.screen.close_window(window)

@@ -373,7 +373,7 @@ class BestGames(Comforts):
     def test_a_game_is_kept_as_its_score_line_shows_so_a_tab_closed_in_its_fade_keeps_it(self):
         self.open(sound_board())  # score 1 in twelve frames, whatever the seed
         self.play()
-        self.assertEqual(self.browser.wait_for_console(SCORE, 20), SCORE + "1")
+        self.assertEqual(self.browser.wait_for_console(h.SCORE, 20), h.SCORE + "1")
         # stored (as another connection to the database sees it) while the game is still in its fade
         self.assertEqual(self.js(STORED_IN_STATE), "playing")
         self.open()  # the player gone: the tab reloaded
@@ -382,7 +382,7 @@ class BestGames(Comforts):
         self.click("#best li:last-child button:nth-of-type(1)")
         self.type("r")
         self.assertEqual(self.browser.wait_for_console("replay: ", 30),
-                         "replay: the replay played to its end: " + SCORE + "1")
+                         "replay: the replay played to its end: " + h.SCORE + "1")
 
     def test_a_browser_that_keeps_nothing_still_plays_with_one_line(self):
         script = self.browser.call("Page.addScriptToEvaluateOnNewDocument",

@@ -422,7 +422,7 @@ class EndedInTheFade(OnWine):
         try:
             window = self.screen.find_window(timeout=60)
             line = lines(h.printed_line(run.proc, 60))
-            self.assertEqual(line, SCORE + "1\n")
+            self.assertEqual(line, h.SCORE + "1\n")
             time.sleep(0.1)  # the moment itself
             if how == "close":
                 self.screen.close_window(window)
