@@ -3,6 +3,7 @@ with crafted data files, the keys typed through the DevTools protocol, the
 speaker recorded inside the page from the worklet's output."""
 import base64
 import os
+import re
 import statistics
 import struct
 import unittest
@@ -140,6 +141,28 @@ class InTheBrowser(b.BrowserTest):
         message = self.overlay()
         self.assertIn("tovkel02.dat", message)
         self.assertIn(message, self.browser.errors())
+
+
+class TheSite(unittest.TestCase):
+    """The page's scripts have one list, web/CMakeLists.txt's: the built page runs those, in that
+    order, each beside it; the page's source names none itself."""
+
+    def test_the_page_runs_the_scripts_of_the_build_list_each_beside_it(self):
+        web = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../web")
+        with open(os.path.join(web, "CMakeLists.txt")) as f:
+            listed = re.search(r"set\(page_scripts ([^)]*)\)", f.read()).group(1).split()
+        with open(os.path.join(web, "index.html")) as f:
+            self.assertEqual(re.findall(r"<script[^>]*\ssrc=", f.read()), [])
+        site = b.site_dir()
+        with open(os.path.join(site, "index.html")) as f:
+            built = re.findall(r'<script[^>]*\ssrc="([^"]+)"', f.read())
+        self.assertEqual(built, listed)
+        self.assertGreaterEqual(len(listed), 10)
+        for script in listed:
+            self.assertTrue(os.path.isfile(os.path.join(site, script)), script)
+        # every script the site holds is the page's, or one the page or its module fetches
+        loaded = {"pengorm.js", "speaker_worklet.js", "sw.js"}
+        self.assertEqual(sorted(n for n in os.listdir(site) if n.endswith(".js")), sorted(set(listed) | loaded))
 
 
 if __name__ == "__main__":
