@@ -5,8 +5,8 @@
 // starts and plays again (in play Start pauses and goes on), and Y watches a
 // loaded replay. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
-// Until a pad has been seen, the page listens for one on the start and
-// play-again screens, and through the first seconds of a game begun by a click
+// Until a pad has been seen, the page listens for one while it loads, on the
+// start and play-again screens, and through the first seconds of a game begun by a click
 // or a tap until a key or a touch steers it (the click may well be a pad
 // player's, whose first press comes as the snake sets off): a browser reads its
 // pads itself (a couple of points of one core) for as long as a page listens,
@@ -37,7 +37,8 @@ class GamepadInput {
     const listen = () => {
       const state = page.state;
       const handGame = state === 'playing' && page.startedBy === 'hand' && !this.steered;
-      if (this.seen || state === 'ready' || state === 'over' || handGame)
+      this.listening = this.seen || state === 'loading' || state === 'ready' || state === 'over' || handGame;
+      if (this.listening)
         addEventListener('gamepadconnected', connected);
       else
         removeEventListener('gamepadconnected', connected);
@@ -48,6 +49,13 @@ class GamepadInput {
         listen();
       }
     };
+    // A pad the browser told of before the page listened (a button pressed while
+    // it loaded) is in navigator.getGamepads() alone: looked for whenever the page listens.
+    const present = () => {
+      const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      if ([...pads].some((pad) => pad && pad.connected))
+        connected();
+    };
     page.addEventListener('state', (e) => {
       clearTimeout(young);
       if (e.detail === 'playing') {
@@ -55,7 +63,11 @@ class GamepadInput {
         young = setTimeout(steered, firstPadMs);
       }
       listen();
+      if (this.listening)
+        present();
     });
+    listen();
+    present();
     addEventListener('keydown', steered, true);
     page.box.addEventListener('touchstart', steered, true);
   }

@@ -21,6 +21,7 @@ class Page extends EventTarget {
     this.canvas = document.getElementById('screen');
     this.box = document.getElementById('box');
     this.overlay = document.getElementById('overlay');
+    this.scoreLine = document.getElementById('score-line');
     this.speaker = new Speaker();
     this.replays = new Replays(this);  // replay.js
     this.source = document.createElement('canvas');  // the frame at its own size
@@ -38,6 +39,13 @@ class Page extends EventTarget {
     new ResizeObserver(() => this.fit()).observe(this.box);
     for (const button of document.querySelectorAll('.fullscreen'))
       button.addEventListener('click', () => this.toggleFullscreen());
+    addEventListener('keydown', (e) => this.closePanel(e), true);
+    for (const type of ['keydown', 'click', 'touchend']) {
+      addEventListener(type, () => {
+        if (this.state === 'playing')
+          this.startAudio();
+      }, true);
+    }
     addEventListener('keydown', (e) => {
       if (this.ownsKey(e) && !e.repeat)
         this.keys[e.code]();
@@ -64,8 +72,9 @@ class Page extends EventTarget {
   setState(state) {
     this.state = state;
     document.body.dataset.state = state;
+    if (state === 'playing')
+      this.scoreLine.textContent = '';
     this.focus.update();
-    this.fit();  // the play-again prompt takes its room below the picture
     this.emit('state', state);
   }
 
@@ -90,12 +99,20 @@ class Page extends EventTarget {
       later(this.sleeping.ring, 0);
   }
 
+  touchScreen() { return document.body.classList.contains('touch'); }
+
+  // The start or play-again screen's prompt: what a tap, a click or a key does there.
+  promptText(again) {
+    const replay = this.replays.startText(again);
+    if (replay)
+      return replay;
+    if (this.touchScreen())
+      return again ? 'play again: tap' : 'tap to play';
+    return again ? 'play again: click or press a key' : 'click or press a key to play';
+  }
+
   waitForPlayer(again, wake) {
-    const tap = document.body.classList.contains('touch');
-    const text = this.replays.startText(again)
-      || (tap ? (again ? 'play again: tap' : 'tap to play')
-        : (again ? 'play again: click or press a key' : 'click or press a key to play'));
-    this.overlay.textContent = text;
+    this.overlay.textContent = this.promptText(again);
     this.overlay.hidden = false;
     this.setState(again ? 'over' : 'ready');
     // A key starts only while the game's area has the keys and the tab is seen,
@@ -118,7 +135,7 @@ class Page extends EventTarget {
       this.emit('gesture', performance.now());
       this.focus.take();
       // The text screen and the fade are silent: the game starts now, the speaker when its context runs.
-      this.speaker.start().catch((error) => console.error('cannot start the audio: ' + error));
+      this.startAudio();
       this.overlay.hidden = true;
       // After this event, so that the game's own keyboard never sees the key that
       // started it; 'playing' as the game's PC takes the keys.
@@ -136,6 +153,35 @@ class Page extends EventTarget {
     };
     addEventListener('keydown', go, true);
     this.box.addEventListener('click', begin);
+  }
+
+  // The audio context, once the browser lets the page start one: at a key, a click
+  // or a touch's end (not its start, nor a pad's button); until then the game
+  // plays silent, and the next of those starts it.
+  startAudio() {
+    if (this.speaker.ready)
+      return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive)
+      return;
+    this.speaker.start().catch((error) => console.error('cannot start the audio: ' + error));
+  }
+
+  // The game's own score line, as it prints it (the desktop on its standard
+  // output): on the page as text too, for the picture's may be a few pixels tall.
+  printed(text) {
+    this.scoreLine.textContent = text;
+  }
+
+  // Esc closes the comforts' open panel, gives the keys back to the game and goes
+  // no further; with none open, it is the game's.
+  closePanel(e) {
+    const open = document.querySelector('#comforts details[open]');
+    if (e.code !== 'Escape' || !open || this.settings.choosing)
+      return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    open.open = false;
+    this.focus.take();
   }
 
   // A touch on the game's area or its Esc button (where: -1 the left half, 1 the
@@ -192,16 +238,15 @@ class Page extends EventTarget {
     this.emit('drawn', performance.now());
   }
 
-  // The 4:3 picture at the largest size the page has room for, less the
-  // play-again prompt's line below it on the score screen; the module knows
-  // the rule (machine/common/picture_fit.h). Until it runs, the style sheet's
-  // 4:3 box stands.
+  // The 4:3 picture at the largest size the page has room for, less the score
+  // line's, which is kept whether it shows or not (the prompts lie over the
+  // picture); the module knows the rule (machine/common/picture_fit.h). Until
+  // it runs, the style sheet's 4:3 box stands.
   fit() {
     if (!Module.calledRun)
       return;
     const room = this.box.getBoundingClientRect();
-    const prompt = this.state === 'over' && !this.overlay.hidden ? this.overlay.offsetHeight : 0;
-    Module._web_pc_fit_picture(Math.floor(room.width), Math.floor(room.height - prompt));
+    Module._web_pc_fit_picture(Math.floor(room.width), Math.floor(room.height - this.scoreLine.offsetHeight));
     const [width, height] = this.fitted;
     this.canvas.style.width = width + 'px';
     this.canvas.style.height = height + 'px';
@@ -258,7 +303,10 @@ const scoreScreenMs = 1000;
 // The module's glue declares it again with var, so it must be one too.
 // eslint-disable-next-line no-var
 var Module = {
-  print: (text) => console.log(text),
+  print: (text) => {
+    console.log(text);
+    Module.page.printed(text);
+  },
   printErr: (text) => console.error(text),
 };
 Module.page = new Page();

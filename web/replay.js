@@ -33,12 +33,13 @@ class Replays {
     this.last = null;     // the replay of the game just played
     this.verdicts = [];   // how each watched replay played: {text, ok}
     this.watching = false;
-    const footer = document.querySelector('footer');
-    this.status = this.element(footer, 'span', 'replay-status');
-    this.openButton = this.element(footer, 'button', 'open-replay', 'Open replay…');
-    this.saveButton = this.element(footer, 'button', 'save-replay', 'Save replay');
-    this.linkButton = this.element(footer, 'button', 'copy-link', 'Copy link');
-    this.picker = this.element(footer, 'input', 'replay-file');
+    // the buttons in their place in the help, the status on the line index.html keeps for it
+    const bar = document.getElementById('replay-controls');
+    this.status = document.getElementById('replay-status');
+    this.openButton = this.element(bar, 'button', 'open-replay', 'Open replay…');
+    this.saveButton = this.element(bar, 'button', 'save-replay', 'Save replay');
+    this.linkButton = this.element(bar, 'button', 'copy-link', 'Copy link');
+    this.picker = this.element(bar, 'input', 'replay-file');
     this.picker.type = 'file';
     this.picker.accept = '.pgr,application/octet-stream';
     this.picker.hidden = true;
@@ -61,16 +62,21 @@ class Replays {
       e.preventDefault();
       if (e.dataTransfer.files.length) this.openFile(e.dataTransfer.files[0]);
     });
+    // a link opened in this tab while it shows the game changes the fragment alone: read as at the start
+    addEventListener('hashchange', () => this.fromLink());
+    this.fromLink();
+  }
+
+  fromLink() {
     const linked = /^#replay=(.*)$/.exec(location.hash);
-    if (linked) {
-      let text = linked[1];
-      try {
-        text = decodeURIComponent(text);
-      } catch (e) {
-        // a stray % is garbage like any other: handed over as it stands
-      }
-      this.load(fromBase64Url(text), 'from the link');
+    if (!linked) return;
+    let text = linked[1];
+    try {
+      text = decodeURIComponent(text);
+    } catch (e) {
+      // a stray % is garbage like any other: handed over as it stands
     }
+    this.load(fromBase64Url(text), 'from the link');
   }
 
   element(parent, tag, id, text) {
@@ -102,8 +108,7 @@ class Replays {
     this.pending = {bytes: bytes.subarray(0, Replays.readLimit()), name: name};
     if (this.page.state === 'ready' || this.page.state === 'over') {
       this.check();
-      this.page.overlay.textContent = this.startText(this.page.state === 'over')
-        || (this.page.state === 'over' ? 'play again: click or press a key' : 'click or press a key to play');
+      this.page.overlay.textContent = this.page.promptText(this.page.state === 'over');
     }
   }
 
@@ -144,8 +149,10 @@ class Replays {
   startText(again) {
     this.check();  // a replay opened before the module ran
     if (!this.loaded) return null;
-    return 'replay loaded (' + this.loaded.name + '): press R to watch it; click or another key to ' +
-           (again ? 'play again' : 'play');
+    const play = again ? 'play again' : 'play';
+    if (this.page.touchScreen())
+      return 'replay loaded (' + this.loaded.name + '): Watch plays it; tap to ' + play;
+    return 'replay loaded (' + this.loaded.name + '): press R to watch it; click or another key to ' + play;
   }
 
   // The player's key or click on the start screen: with R, the loaded replay is

@@ -129,10 +129,17 @@ class BestScores {
       text.textContent = game.score + ' ' + when.toLocaleDateString() + ' ' + when.toLocaleTimeString();
       item.appendChild(text);
       const name = 'best ' + game.score + ' of ' + when.toLocaleString();
-      comfortButton(this.page, item, null, 'Watch', () => this.page.replays.load(game.replay, name));
-      comfortButton(this.page, item, null, 'Save replay',
-                    () => download(new Blob([game.replay], {type: 'application/octet-stream'}),
-                                   'best-' + game.score, 'pgr'));
+      // the list closed and the keys back with the game, whose prompt then says R watches it
+      const watch = comfortButton(this.page, item, null, 'Watch', () => {
+        this.page.replays.load(game.replay, name);
+        this.list.closest('details').open = false;
+        this.page.focus.take();
+      });
+      watch.setAttribute('aria-label', 'Watch ' + name);
+      const save = comfortButton(this.page, item, null, 'Save replay',
+                                 () => download(new Blob([game.replay], {type: 'application/octet-stream'}),
+                                                'best-' + game.score, 'pgr'));
+      save.setAttribute('aria-label', 'Save replay of ' + name);
       this.list.appendChild(item);
     }
     this.title.textContent = 'Best games (' + this.best.length + ')';

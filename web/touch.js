@@ -1,7 +1,8 @@
 // Touch: a new touch on the left half of the game's area (the picture and its
 // letterbox) is one press of the left turn key, on the right half one of the
 // right turn key; on the start and play-again screens a touch starts. A held
-// touch does not repeat, the area neither scrolls nor zooms, and no pinch zooms the page.
+// touch does not repeat, and the area neither scrolls nor zooms (the rest of the
+// page does, as any page). Browsers start sound at a touch's end (page.js).
 'use strict';
 /* exported TouchInput */
 
@@ -12,16 +13,14 @@ class TouchInput {
     area.addEventListener('touchstart', (e) => this.touched(e), {passive: false});
     for (const type of ['touchmove', 'touchend', 'touchcancel'])
       area.addEventListener(type, (e) => { if (!e.target.closest('button')) e.preventDefault(); }, {passive: false});
-    // Browsers let a page start sound at a touch's end, not its start.
-    area.addEventListener('touchend', () => {
-      if (page.state === 'playing' && !page.speaker.ready)
-        page.speaker.start().catch(() => {});
-    });
     document.getElementById('esc').addEventListener('click', () => page.touched(0));
-    // No pinch zooms the page anywhere, whatever a browser makes of touch-action
-    // (Safari's gesture events are its pinch).
-    document.addEventListener('touchmove', (e) => { if (e.touches.length > 1) e.preventDefault(); }, {passive: false});
-    document.addEventListener('gesturestart', (e) => e.preventDefault());
+    // No pinch zooms the game's area, whatever a browser makes of touch-action
+    // (Safari's gesture events are its pinch); the rest of the page zooms.
+    area.addEventListener('gesturestart', (e) => e.preventDefault());
+    document.addEventListener('touchmove', (e) => {
+      if (e.touches.length > 1 && [...e.touches].some((t) => area.contains(t.target)))
+        e.preventDefault();
+    }, {passive: false});
   }
 
   touched(e) {

@@ -66,11 +66,12 @@ class Phone(PageCase):
                     self.assertIn("Tap the left half", self.js("document.querySelector('footer').innerText"))
                     self.js(TWO_FRAMES)
                     picture, help_ = self.rect("#screen"), self.rect("footer")
+                    line = self.js("document.getElementById('score-line').offsetHeight")
                     if height > width:  # as wide as the screen, the help below it
                         self.assertGreater(picture[2], width - 4)
-                        self.assertGreaterEqual(help_[1], picture[1] + picture[3])
-                    else:  # the height filled, the help beside it
-                        self.assertEqual(picture[3], height)
+                        self.assertGreaterEqual(help_[1], picture[1] + picture[3] + line)
+                    else:  # the height filled but for the score line's, the help beside it
+                        self.assertGreaterEqual(picture[3], height - line - 2)
                         self.assertGreaterEqual(help_[0], picture[0] + picture[2])
                     box = self.rect("#box")
                     self.tap(box[0] + box[2] / 2, box[1] + box[3] / 2)  # starts
@@ -83,11 +84,11 @@ class Phone(PageCase):
                     self.assertEqual(self.js("snake.when('playing')"), "playing")
                     self.assertEqual(self.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
 
-    def test_every_button_is_a_fingers_size_inside_the_screen_and_a_pinch_zooms_nothing(self):
+    def test_every_button_is_a_fingers_size_inside_the_screen_and_a_pinch_zooms_the_help_alone(self):
         for width, height in [(390, 844), (844, 390)]:
             with self.subTest(size=(width, height)):
                 self.phone(width, height)
-                self.load(long_board())
+                self.browser_site = self.load(long_board()).url
                 self.js(TWO_FRAMES)
                 buttons = self.js("""[...document.querySelectorAll('button')].filter((b) => b.offsetParent)
                     .map((b) => { const r = b.getBoundingClientRect();
@@ -99,11 +100,22 @@ class Phone(PageCase):
                     self.assertGreaterEqual(min(left, top), 0, text)
                     self.assertLessEqual(right, width, text)
                     self.assertLessEqual(bottom, height, text)
-                # a pinch on the help and on the game's area: the page stays as it was
-                for where in ("footer", "#box"):
-                    r = self.rect(where)
-                    self.pinch(r[0] + r[2] / 2, r[1] + r[3] / 2)
-                    self.assertEqual(self.js("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0], (where, r))
+                # a pinch on the game's area: the page stays as it was; on the help it zooms, as any page
+                r = self.rect("#box")
+                self.pinch(r[0] + r[2] / 2, r[1] + r[3] / 2)
+                self.assertEqual(self.js("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0], r)
+                # (in a browser of its own: a browser keeps a zoom across loads of the site)
+                r = self.rect("footer")
+                shared, self.browser = self.browser, b.Browser()
+                try:
+                    self.phone(width, height)
+                    self.browser.open(self.browser_site)
+                    self.assertEqual(self.js("snake.when('ready')"), "ready")
+                    self.pinch(r[0] + r[2] / 2, r[1] + min(r[3], height - r[1]) / 2)
+                    self.assertGreater(self.js("visualViewport.scale"), 1.5, r)
+                finally:
+                    self.browser.close()
+                    self.browser = shared
 
     def test_taps_through_a_death_leave_the_score_screen_up_for_a_second(self):
         self.phone(390, 844)
@@ -331,7 +343,7 @@ class Screens(PageCase):
           n.set(k, (n.get(k) || 0) + 1); }
         return [...n.entries()]; })()"""
 
-    def test_the_score_screen_shows_as_the_game_drew_it_and_the_prompt_stands_below(self):
+    def test_the_score_screen_shows_as_the_game_drew_it_and_the_prompt_clear_of_its_text(self):
         self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
         for width, height in [(1024, 768), (390, 844)]:
             with self.subTest(window=(width, height)):
@@ -351,11 +363,14 @@ class Screens(PageCase):
                 _, _, rows = b.read_png(self.browser.screenshot())
                 seen = {pixel for row in rows for pixel in row}
                 self.assertIn(ink, seen)
-                picture, prompt = self.js("['screen', 'overlay'].map((id) => {"
-                                          " const r = document.getElementById(id).getBoundingClientRect();"
-                                          " return [r.top, r.bottom]; })")
-                self.assertGreaterEqual(prompt[0], picture[1])  # below the picture, not over it
-                self.assertLessEqual(prompt[1], height)
+                picture = self.js("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                                  " return [r.top, r.bottom]; })()")
+                prompt = self.js("(() => { const text = document.createRange();"
+                                 " text.selectNodeContents(document.getElementById('overlay'));"
+                                 " const r = text.getBoundingClientRect(); return [r.top, r.bottom]; })()")
+                # over the text screen's blank lower half at most, never over the score's rows at its top
+                self.assertGreaterEqual(prompt[0], (picture[0] + picture[1]) / 2)
+                self.assertLessEqual(prompt[1], self.js("innerHeight"))
                 self.assertEqual(self.js("document.getElementById('overlay').textContent"),
                                  "play again: click or press a key")
 
@@ -545,7 +560,8 @@ class Scaling(PageCase):
                 room, picture = self.js(
                     "['box', 'screen'].map((id) => { const r = document.getElementById(id).getBoundingClientRect();"
                     " return [r.width, r.height]; })")
-                room = [math.floor(x) for x in room]
+                line = self.js("document.getElementById('score-line').offsetHeight")  # kept under the picture
+                room = [math.floor(room[0]), math.floor(room[1]) - line]
                 if picture[0] == room[0]:
                     self.assertEqual(picture[1], room[0] * 3 // 4, (room, picture))
                     filled.append(("width", room[0] % 4 != 0))

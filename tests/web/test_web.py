@@ -51,6 +51,8 @@ class InTheBrowser(b.BrowserTest):
                 self.assertEqual(self.score_lines(), [h.SCORE + "%d" % score])
 
     def test_the_picture_is_4_by_3_and_shows_the_palettes_colours(self):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=1024, height=768, deviceScaleFactor=1, mobile=False)
+        self.addCleanup(self.browser.call, "Emulation.clearDeviceMetricsOverride")
         self.load(long_board())
         self.play()
         self.browser.evaluate("snake.whenFrames(5)")
