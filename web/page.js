@@ -40,9 +40,10 @@ class Page extends EventTarget {
     for (const button of document.querySelectorAll('.fullscreen'))
       button.addEventListener('click', () => this.toggleFullscreen());
     addEventListener('keydown', (e) => this.closePanel(e), true);
+    // the touch that began a game ends after it began: the speaker starts there
     for (const type of ['keydown', 'click', 'touchend']) {
       addEventListener(type, () => {
-        if (this.state === 'playing')
+        if (this.startedBy !== null)
           this.startAudio();
       }, true);
     }

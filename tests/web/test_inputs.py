@@ -88,7 +88,7 @@ class Phone(PageCase):
         for width, height in [(390, 844), (844, 390)]:
             with self.subTest(size=(width, height)):
                 self.phone(width, height)
-                self.browser_site = self.load(long_board()).url
+                site = self.load(long_board()).url
                 self.js(TWO_FRAMES)
                 buttons = self.js("""[...document.querySelectorAll('button')].filter((b) => b.offsetParent)
                     .map((b) => { const r = b.getBoundingClientRect();
@@ -100,17 +100,17 @@ class Phone(PageCase):
                     self.assertGreaterEqual(min(left, top), 0, text)
                     self.assertLessEqual(right, width, text)
                     self.assertLessEqual(bottom, height, text)
-                # a pinch on the game's area: the page stays as it was; on the help it zooms, as any page
-                r = self.rect("#box")
-                self.pinch(r[0] + r[2] / 2, r[1] + r[3] / 2)
-                self.assertEqual(self.js("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0], r)
-                # (in a browser of its own: a browser keeps a zoom across loads of the site)
-                r = self.rect("footer")
+                # a pinch on the game's area: the page stays as it was; on the help it zooms, as any
+                # page (in a browser of its own, new to touch: one keeps a zoom across loads of the site)
                 shared, self.browser = self.browser, b.Browser()
                 try:
                     self.phone(width, height)
-                    self.browser.open(self.browser_site)
+                    self.browser.open(site)
                     self.assertEqual(self.js("snake.when('ready')"), "ready")
+                    r = self.rect("#box")
+                    self.pinch(r[0] + r[2] / 2, r[1] + r[3] / 2)
+                    self.assertEqual(self.js("[visualViewport.scale, scrollX, scrollY]"), [1, 0, 0], r)
+                    r = self.rect("footer")
                     self.pinch(r[0] + r[2] / 2, r[1] + min(r[3], height - r[1]) / 2)
                     self.assertGreater(self.js("visualViewport.scale"), 1.5, r)
                 finally:

@@ -3,7 +3,6 @@ page that does not move as it loads, panels inside a narrow window, a replay lin
 opened in a tab that shows the game, a pad the browser told of before the page
 listened, and the controls by keyboard, screen reader and touch."""
 import base64
-import re
 import unittest
 
 import harness as h
@@ -238,8 +237,8 @@ class Controls(PageCase):
         self.browser.call("Accessibility.enable")
         self.addCleanup(self.browser.call, "Accessibility.disable")
         nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
-        texts = [n.get("name", {}).get("value", "").strip() for n in nodes if n.get("role", {}).get("value") == "StaticText"]
-        self.assertEqual([t for t in texts if re.match(r"^\d+\.$", t)], ["%d." % n for n in range(1, 11)])
+        marks = [n.get("name", {}).get("value", "").strip() for n in nodes if n.get("role", {}).get("value") == "ListMarker"]
+        self.assertEqual(marks, ["%d." % n for n in range(1, 11)])
         self.js("document.getElementById('best').open = false; 0")
         self.js("Module.page.replays.load(Module.page.replays.last, 'the last game'); 0")
         prompt = self.js("document.getElementById('overlay').textContent")
