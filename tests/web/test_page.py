@@ -120,8 +120,7 @@ class NarrowWindow(PageCase):
         self.size(width, height, False)
         self.open(long_board())
         self.store_ten_best()
-        self.js("localStorage.setItem('pengorm.keys', %r); 0"
-                % ('{"left": "%s"}' % ", ".join("Nope%d" % n for n in range(12))))
+        self.js("localStorage.setItem('pengorm.conf', %r); 0" % ("left = %s\n" % ", ".join("Nope%d" % n for n in range(12))))
         self.open()
         self.assertIn("Nope11", self.js("document.getElementById('settings-said').textContent"))
         for panel in ("#settings", "#best"):
