@@ -6,9 +6,9 @@
 // loaded replay. Read at each animation frame (none while the tab is hidden)
 // from when the browser says a pad is there (at its first press) until none is.
 // Until a pad has been seen, the page listens for one while it loads, on the
-// start and play-again screens, and through the first seconds of a game begun by a click
-// or a tap until a key or a touch steers it (the click may well be a pad
-// player's, whose first press comes as the snake sets off): a browser reads its
+// start and play-again screens, and through the first seconds of a game begun
+// by a click or a tap until a key or a touch steers it (the click may well be a
+// pad player's, whose first press comes as the snake sets off): a browser reads its
 // pads itself (a couple of points of one core) for as long as a page listens,
 // so a game played without a pad pays for that at most those seconds. Once one
 // has been seen the page listens all the time, so a pad player's pads come and

@@ -46,9 +46,9 @@ class PageCase(Comforts):
                               button="left", clickCount=1)
 
     def store_ten_best(self):
-        for game in TEN_GAMES:
+        for score, game in enumerate(TEN_GAMES):
             self.js("Module.page.emit('replay', {bytes: Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)),"
-                    " watched: false}); 0" % game)
+                    " score: %d, watched: false}); 0" % (game, score))
         self.js("new Promise((resolve) => { const look = () => document.querySelectorAll('#best li').length >= 10"
                 " ? setTimeout(resolve, 200) : setTimeout(look, 10); look(); })")  # and the last write
 
