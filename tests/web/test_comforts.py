@@ -333,7 +333,10 @@ class BestGames(Comforts):
         replays = [rf.encode(seed=game, frames=10, score_line=(h.SCORE + "%d\n" % s).encode()) for game, s in enumerate(scores)]
         for replay, score in zip(replays, scores):
             self.hand_over(replay, score)
-        kept = self.js("Module.page.scores.best.map((g) => btoa(String.fromCharCode.apply(null, g.replay)))")
+        # each is added once the stored list has been read: all five, however late that read comes
+        kept = self.js("new Promise((resolve) => { const look = () => Module.page.scores.best.length >= 5"
+                       " ? resolve(Module.page.scores.best.map((g) => btoa(String.fromCharCode.apply(null, g.replay))))"
+                       " : setTimeout(look, 10); look(); })")
         self.assertEqual([replays.index(base64.b64decode(k)) for k in kept], [1, 4, 0, 2, 3])
         self.assertEqual(self.listed(), [5, 5, 3, 3, 0])
 
