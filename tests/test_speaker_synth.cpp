@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -392,6 +393,24 @@ TEST(SpeakerSynth, AGapInTheStreamKeepsTheTimerRunning)
 }
 
 // --- silence and the queue ---------------------------------------------------
+
+// A native build tables the sound at the desktop's rate: exactly what the maths
+// library works out, so the game sounds the same whether it was tabled or not.
+TEST(SpeakerSynth, TheBuiltTablesAreTheComputedOnesBitForBit)
+{
+    const SpeakerSynth::Tables used = SpeakerSynth::tables(SpeakerSynth::tabled_rate);
+    const SpeakerSynth::Tables computed = SpeakerSynth::compute_tables(SpeakerSynth::tabled_rate);
+    for (std::size_t p = 0; p < used.blep.size(); ++p)
+        for (std::size_t j = 0; j < used.blep[p].size(); ++j)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(used.blep[p][j]), std::bit_cast<std::uint32_t>(computed.blep[p][j]))
+                << "phase " << p << ", tap " << j;
+    const double SpeakerSynth::Tables::*coefficients[] = {
+        &SpeakerSynth::Tables::hp_a,  &SpeakerSynth::Tables::lp_b0, &SpeakerSynth::Tables::lp_b1,
+        &SpeakerSynth::Tables::lp_b2, &SpeakerSynth::Tables::lp_a1, &SpeakerSynth::Tables::lp_a2};
+    for (std::size_t i = 0; i < std::size(coefficients); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(used.*coefficients[i]), std::bit_cast<std::uint64_t>(computed.*coefficients[i]))
+            << "coefficient " << i;
+}
 
 TEST(SpeakerSynth, SettlesToExactZeros)
 {

@@ -2,6 +2,10 @@
 // their exact (fractional) times, then a small cone's high-pass and low-pass.
 #include "machine/common/speaker_synth.h"
 
+#ifdef PENGORM_SPEAKER_TABLES
+#include "speaker_tables_built.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,9 +14,6 @@ namespace machine {
 
 namespace {
 
-constexpr double cone_low_hz = 120.0;    // a small speaker moves little air below this
-constexpr double cone_high_hz = 4300.0;  // nor follows much above this
-constexpr double blep_cutoff = 0.32;     // of the sample rate: the stop band starts near 0.4
 constexpr int lowest_divisor = 19;       // higher tones (over 62 kHz, unheard) play as this: caps the edges per sample
 constexpr double quiet = 1e-12;          // filter states below this are silence: snap them to zero
 
@@ -24,41 +25,24 @@ constexpr double drive_to_peak = 1 / 1.2305;
 
 SpeakerSynth::SpeakerSynth(int sample_rate) : rate_(sample_rate), min_on_samples_(min_on_seconds * sample_rate)
 {
-    // The smooth step: the running integral of a Blackman-windowed sinc spanning
-    // 2 * latency_samples, tabled at blep_phases fractional offsets.
-    constexpr int fine = 64;  // integration points per table phase
-    constexpr int points = blep_taps * blep_phases * fine;
-    constexpr double half = latency_samples;
-    std::array<double, blep_taps * blep_phases + 1> step{};
-    double sum = 0;
-    for (int i = 0; i < points; ++i) {
-        double x = -half + (i + 0.5) / (blep_phases * fine);  // samples from the centre
-        double w =
-            0.42 + 0.5 * std::cos(std::numbers::pi * x / half) + 0.08 * std::cos(2 * std::numbers::pi * x / half);
-        double arg = 2 * std::numbers::pi * blep_cutoff * x;
-        double sinc = arg == 0 ? 1.0 : std::sin(arg) / arg;
-        sum += w * sinc;
-        if ((i + 1) % fine == 0)
-            step[static_cast<std::size_t>((i + 1) / fine)] = sum;
-    }
-    for (double& s : step)
-        s /= sum;
-    for (std::size_t p = 0; p <= blep_phases; ++p)
-        for (std::size_t j = 0; j < blep_taps; ++j)
-            blep_[p][j] = static_cast<float>(step[j * blep_phases + p]);
-
-    hp_a_ = std::exp(-2 * std::numbers::pi * cone_low_hz / rate_);
-
-    // 2nd-order Butterworth low-pass by the bilinear transform
-    double k = std::tan(std::numbers::pi * cone_high_hz / rate_);
-    double norm = 1 / (1 + std::numbers::sqrt2 * k + k * k);
-    lp_b0_ = k * k * norm;
-    lp_b1_ = 2 * lp_b0_;
-    lp_b2_ = lp_b0_;
-    lp_a1_ = 2 * (k * k - 1) * norm;
-    lp_a2_ = (1 - std::numbers::sqrt2 * k + k * k) * norm;
-
+    const Tables t = tables(sample_rate);
+    blep_ = t.blep;
+    hp_a_ = t.hp_a;
+    lp_b0_ = t.lp_b0;
+    lp_b1_ = t.lp_b1;
+    lp_b2_ = t.lp_b2;
+    lp_a1_ = t.lp_a1;
+    lp_a2_ = t.lp_a2;
     gain_ = peak_level * drive_to_peak;
+}
+
+SpeakerSynth::Tables SpeakerSynth::tables(int sample_rate)
+{
+#ifdef PENGORM_SPEAKER_TABLES
+    if (sample_rate == tabled_rate)
+        return built_tables;
+#endif
+    return compute_tables(sample_rate);
 }
 
 void SpeakerSynth::post(std::int64_t at_sample, unsigned divisor) { post_at(static_cast<double>(at_sample), divisor); }

@@ -17,7 +17,25 @@ public:
     static constexpr int latency_samples = 16;       // the edges' band-limiting centre: same for every change
     static constexpr std::size_t queue_capacity = 1024;
 
-    explicit SpeakerSynth(int sample_rate = 48000);
+    static constexpr int blep_phases = 64;
+    static constexpr int blep_taps = 2 * latency_samples;
+    static constexpr int tabled_rate = 48000;  // the desktop's: a native build makes its tables
+
+    explicit SpeakerSynth(int sample_rate = tabled_rate);
+
+    // What the synthesiser renders with at a rate: the smooth step, tabled at
+    // fractional offsets, and the cone's filters.
+    struct Tables {
+        // blep[p][j]: the smooth step at j samples past the first sample it touches,
+        // for a step that starts p / blep_phases of a sample before that sample
+        std::array<std::array<float, blep_taps>, blep_phases + 1> blep{};
+        double hp_a = 0;  // 1st-order high-pass
+        double lp_b0 = 0, lp_b1 = 0, lp_b2 = 0, lp_a1 = 0, lp_a2 = 0;  // 2nd-order Butterworth low-pass
+    };
+    // Worked out with the maths library.
+    static Tables compute_tables(int sample_rate);
+    // The build's own at tabled_rate where it made them (a native build), else computed.
+    static Tables tables(int sample_rate);
 
     // Game thread: the speaker changes at sample position at_sample of the output stream
     // (non-decreasing positions; one that goes back is taken at the previous one); divisor 0 =
@@ -40,8 +58,6 @@ private:
         double at;
         unsigned divisor;
     };
-    static constexpr int blep_phases = 64;
-    static constexpr int blep_taps = 2 * latency_samples;
     static constexpr std::size_t window_size = blep_taps + 1;
 
     bool pop(Change& change);
@@ -71,9 +87,7 @@ private:
     double hold_until_ = 0;    // an off before this waits for it (the click's width)
     std::int64_t cursor_ = 0;  // the next sample to render
 
-    // blep_[p][j]: the smooth step at j samples past the first sample it touches,
-    // for a step that starts p / blep_phases of a sample before that sample
-    std::array<std::array<float, blep_taps>, blep_phases + 1> blep_{};
+    decltype(Tables::blep) blep_{};
     std::array<double, window_size> window_{};  // circular: the steps still rising
     std::array<double, window_size> settle_{};  // circular: their heights, due once risen
     std::size_t window_pos_ = 0;
