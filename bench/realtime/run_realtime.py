@@ -6,7 +6,9 @@ the snake round a loop and times each turn key from its press to the first
 frame in the window that shows the turn, against what the DOS PC would take.
 Stretches of the bare program (bench/realtime/bare_sdl.cpp: the window, the
 texture and the sound at their minimum) alternate with the game's, and the
-game's CPU and peak memory are printed as ratios to it.
+game's CPU and peak memory are printed as ratios to it. Both open the window of
+a 1280x1024 desktop, 960x720 (three times 320x240); the run stops if either
+window is another size.
 
     bench/realtime/run_realtime.py [--seconds 20] [--rounds 3] [--keys 200]
                                    [--game build/pengorm] [--bare build/bench/bare-sdl]
@@ -28,6 +30,8 @@ PERIOD_NS = 14268123      # the VGA's retraces fall on multiples of this, on CLO
 FRAME_MS = 5 * PERIOD_NS / 1e6  # five retrace periods
 DELAY_MS = 69             # the frame's wait after its retrace; the next frame starts then
 HOST_REFRESH_MS = 1000 / 60
+SCREEN = (1280, 1024)     # the Xvfb's: both programs' windows are 960x720 on it
+WINDOW = (960, 720)
 
 
 def board():
@@ -163,6 +167,13 @@ def peak_memory_kib(pid):
     return 0
 
 
+def check_size(window, who):
+    """Stops the run unless the window is WINDOW: the ratios compare the programs at one size."""
+    g = window.get_geometry()
+    if (g.width, g.height) != WINDOW:
+        sys.exit("%s's window is %dx%d, not %dx%d" % (who, g.width, g.height, *WINDOW))
+
+
 def bare_stretch(display, bare, seconds, work):
     """The bare program's CPU (% of one core) over seconds of its running, and its peak memory (KiB)."""
     env = {k: v for k, v in h.isolated_env().items() if k not in ("DISPLAY", "SDL_AUDIODRIVER")}
@@ -170,7 +181,7 @@ def bare_stretch(display, bare, seconds, work):
                 "SDL_DISKAUDIOFILE": os.path.join(work, "bare.raw")})
     proc = h.popen([bare], env=env, cwd=work, stderr=subprocess.DEVNULL)  # SDL's disk driver says where it writes
     try:
-        h.Screen(display).find_window(title="Bare")
+        check_size(h.Screen(display).find_window(title="Bare"), "the bare program")
         time.sleep(2.0)  # as long as the game is given to settle
         wall0, cpu0 = time.monotonic(), cpu_seconds(proc.pid)
         time.sleep(seconds)
@@ -200,7 +211,7 @@ def main():
     work = tempfile.mkdtemp(prefix="pengorm-bench-")
     frame_log = os.path.join(work, "frames.txt")
     bare_cpu, bare_peak, game_cpu, game_peak, x_cpu = [], [], [], [], []
-    with h.Xvfb() as x:
+    with h.Xvfb(*SCREEN) as x:
         screen = h.Screen(x.name)
         for round_ in range(args.rounds):
             cpu, peak = bare_stretch(x.name, args.bare, args.seconds, work)
@@ -210,6 +221,7 @@ def main():
             with h.Game(board(), display=x.name, audio_file=os.path.join(work, "speaker.raw"),
                         extra_env={"PENGORM_FRAME_LOG": frame_log} if last else {}) as game:
                 window = screen.find_window()
+                check_size(window, "the game")
                 time.sleep(2.0)  # the fade, the loading, the first frames
                 wall0, cpu0, x0 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
                 start_ns = time.monotonic_ns()
@@ -254,7 +266,7 @@ def main():
     print("pengorm real-time benchmark: %.0f s of play under Xvfb, renderer %s, SDL disk audio"
           % (wall, notes.get("renderer", "?")))
     print("  beside the bare program (the window, a 320x200 texture 14 times a second, 48 kHz sound):"
-          " medians of %d alternated stretches" % args.rounds)
+          " medians of %d alternated stretches, both windows %dx%d" % (args.rounds, *WINDOW))
     print("frames                  %d" % len(periods))
     print("frame period median     %.3f ms (target %.2f ms)" % (statistics.median(periods), FRAME_MS))
     print("frame period p99        %.3f ms" % percentile(periods, 99))
@@ -264,11 +276,11 @@ def main():
           % (statistics.median(game_cpu), statistics.median(x_cpu), steered_cpu))
     print("  the bare program      %.2f %%: ratio %.2fx straight on, %.2fx steered"
           % (bare, statistics.median(game_cpu) / bare, steered_cpu / bare))
-    print("audio latency           %s ms from a speaker change to its sound leaving SDL (%s late changes)"
-          % (notes.get("audio_latency_ms", "?"), notes.get("late_sound_changes", "?")))
     peak, bare_peak = statistics.median(game_peak), statistics.median(bare_peak)
     print("peak memory (VmHWM)     %.1f MiB; the bare program %.1f MiB: ratio %.2fx"
           % (peak / 1024, bare_peak / 1024, peak / bare_peak))
+    print("audio latency           %s ms from a speaker change to its sound leaving SDL (%s late changes)"
+          % (notes.get("audio_latency_ms", "?"), notes.get("late_sound_changes", "?")))
 
     desktop, dos, added = [], [], []
     for pressed, shown in presses:
