@@ -14,6 +14,7 @@ window is another size.
                                    [--game build/pengorm] [--bare build/bench/bare-sdl]
 """
 import argparse
+import collections
 import os
 import random
 import statistics
@@ -167,6 +168,22 @@ def peak_memory_kib(pid):
     return 0
 
 
+def resident_by_mapping(pid, program):
+    """Resident KiB of each file mapped (the program's own file as "the program
+    itself"), and of the anonymous memory (heap, stacks, arenas) together."""
+    kib, name = collections.Counter(), None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            fields = line.split()
+            if not fields[0].endswith(":"):  # a mapping's first line: range, mode, offset, device, inode, path
+                path = " ".join(fields[5:])
+                name = ("the program itself" if path and os.path.realpath(path) == os.path.realpath(program)
+                        else path if path.startswith("/") else "anonymous")
+            elif fields[0] == "Rss:":
+                kib[name] += int(fields[1])
+    return kib
+
+
 def check_size(window, who):
     """Stops the run unless the window is WINDOW: the ratios compare the programs at one size."""
     g = window.get_geometry()
@@ -186,11 +203,11 @@ def bare_stretch(display, bare, seconds, work):
         wall0, cpu0 = time.monotonic(), cpu_seconds(proc.pid)
         time.sleep(seconds)
         wall1, cpu1 = time.monotonic(), cpu_seconds(proc.pid)
-        peak = peak_memory_kib(proc.pid)
+        peak, mapped = peak_memory_kib(proc.pid), resident_by_mapping(proc.pid, bare)
     finally:
         h.terminate(proc)
         proc.wait(10)
-    return 100 * (cpu1 - cpu0) / (wall1 - wall0), peak
+    return 100 * (cpu1 - cpu0) / (wall1 - wall0), peak, mapped
 
 
 def percentile(values, p):
@@ -214,7 +231,7 @@ def main():
     with h.Xvfb(*SCREEN) as x:
         screen = h.Screen(x.name)
         for round_ in range(args.rounds):
-            cpu, peak = bare_stretch(x.name, args.bare, args.seconds, work)
+            cpu, peak, bare_mapped = bare_stretch(x.name, args.bare, args.seconds, work)
             bare_cpu.append(cpu)
             bare_peak.append(peak)
             last = round_ == args.rounds - 1  # its frames and notes are the ones reported
@@ -229,6 +246,7 @@ def main():
                 wall1, cpu1, x1 = time.monotonic(), cpu_seconds(game.proc.pid), cpu_seconds(x.proc.pid)
                 end_ns = time.monotonic_ns()
                 game_peak.append(peak_memory_kib(game.proc.pid))
+                game_mapped = resident_by_mapping(game.proc.pid, args.game)
                 game_cpu.append(100 * (cpu1 - cpu0) / (wall1 - wall0))
                 x_cpu.append(100 * (x1 - x0) / (wall1 - wall0))
                 screen.keys(window, "Escape")
@@ -279,6 +297,11 @@ def main():
     peak, bare_peak = statistics.median(game_peak), statistics.median(bare_peak)
     print("peak memory (VmHWM)     %.1f MiB; the bare program %.1f MiB: ratio %.2fx"
           % (peak / 1024, bare_peak / 1024, peak / bare_peak))
+    print("  by mapping, KiB resident at the end of the last stretches, where 16 KiB or more apart:")
+    for name in sorted(set(game_mapped) | set(bare_mapped), key=lambda n: bare_mapped[n] - game_mapped[n]):
+        if abs(game_mapped[name] - bare_mapped[name]) >= 16:
+            print("    %+6d  %s (%d against %d)" % (game_mapped[name] - bare_mapped[name], name,
+                                                 game_mapped[name], bare_mapped[name]))
     print("audio latency           %s ms from a speaker change to its sound leaving SDL (%s late changes)"
           % (notes.get("audio_latency_ms", "?"), notes.get("late_sound_changes", "?")))
 
