@@ -23,15 +23,24 @@ std::optional<std::string> load_replay(replay::Session& session, const std::file
 
 Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates)
 {
+    replay::Session session;
+    Verdict v;
+    if (auto why = load_replay(session, file))
+        v.error = *why;
+    else
+        v = verify(session, data_candidates);
+    if (v.status != 0)
+        v.error = file.string() + ": " + v.error;
+    return v;
+}
+
+Verdict verify(replay::Session& session, const std::vector<std::filesystem::path>& data_candidates)
+{
     Verdict v;
     auto fail = [&](const std::string& why) {
-        v.error = file.string() + ": " + why;
+        v.error = why;
         return v;
     };
-    replay::Session session;
-    if (auto why = load_replay(session, file))
-        return fail(*why);
-
     machine::HeadlessPc pc;
     pc.set_logging(false);
     if (!session.embedded()) {

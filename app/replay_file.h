@@ -24,5 +24,8 @@ struct Verdict {
     std::string error;  // "FILE: what differs"
 };
 Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates);
+// The same for a replay loaded into `session` (the board's server has its
+// bytes): `error` is the line without a file's name.
+Verdict verify(replay::Session& session, const std::vector<std::filesystem::path>& data_candidates);
 
 }  // namespace app
