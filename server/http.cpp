@@ -146,7 +146,7 @@ public:
     {
         {
             std::lock_guard lock(mutex_);
-            if (jobs_.size() < waiting_ + idle_) {
+            if (jobs_.size() + running_ < threads_.size() + waiting_) {
                 jobs_.push_back(std::move(fn));
                 ready_.notify_one();
                 return;
@@ -177,15 +177,16 @@ private:
             std::function<void()> job;
             {
                 std::unique_lock lock(mutex_);
-                ++idle_;
                 ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                --idle_;
                 if (jobs_.empty())
                     return;  // stopping, and every connection taken has been served
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                ++running_;
             }
             job();
+            std::lock_guard lock(mutex_);
+            --running_;
         }
     }
 
@@ -193,7 +194,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
-    std::size_t idle_ = 0;
+    std::size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -27,7 +27,7 @@ bool Pool::push(std::function<void()> job)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || jobs_.size() >= capacity_ + idle_)
+        if (stopping_ || jobs_.size() + running_ >= threads_.size() + capacity_)
             return false;
         jobs_.push_back(std::move(job));
     }
@@ -41,15 +41,16 @@ void Pool::work()
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            ++idle_;
             ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            --idle_;
             if (jobs_.empty())
                 return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++running_;
         }
         job();
+        std::lock_guard lock(mutex_);
+        --running_;
     }
 }
 

@@ -44,7 +44,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
-    std::size_t idle_ = 0;  // workers waiting: a job for one of them needs no room in the queue
+    std::size_t running_ = 0;  // jobs a worker has taken
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
