@@ -75,6 +75,23 @@ def main(check=False):
         "single-answers": rf.encode(seed=2, frames=4, entries=(2, b"\x03\x00\x00\x01\x01\x01\x1b"), **dies),
         "version-2": rf.encode(seed=1, frames=1, version=2, **dies),
     }
+    dies_embedded = corpus["replay"]["dies-embedded"]
+    level_name = "a" * 64 + "-" + "b" * 64
+
+    def post(body, player=b"ann", head=b""):
+        return (b"POST /api/games?player=" + player + b" HTTP/1.1\r\nHost: board\r\n" + head
+                + b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+    corpus["server"] = {
+        "post-embedded": post(dies_embedded),
+        "post-twice-kept-alive": post(dies_embedded) + post(dies_embedded, b"bo"),
+        "post-bad-name": post(dies_embedded, b"%E2%80%AEx"),
+        "post-chunked": b"POST /api/games?player=ann HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+        + b"%x\r\n" % len(dies_embedded) + dies_embedded + b"\r\n0\r\n\r\n",
+        "post-huge-length": b"POST /api/games?player=ann HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n",
+        "best": b"GET /api/levels/" + level_name.encode() + b"/best?limit=5 HTTP/1.1\r\n\r\n",
+        "game": b"GET /api/games/" + b"0" * 64 + b" HTTP/1.1\r\nIf-None-Match: \"x\"\r\n\r\n",
+        "page-head": b"HEAD /index.html HTTP/1.1\r\nAccept-Encoding: gzip\r\n\r\n",
+    }
     differ = []
     for target, files in corpus.items():
         d = os.path.join(HERE, "corpus", target)
