@@ -132,6 +132,25 @@ private:
 // Connections served by a fixed set of threads; a bounded number wait for one.
 // One past that is answered 503 at once by the accepting thread and closed.
 thread_local bool turn_away = false;
+// The request was answered before its body was read: the connection ends after it.
+thread_local bool answered_early = false;
+
+// After an answer that left a body unread: the answer is sent whole, then what
+// the client still sends is read and dropped a while, so that closing does not
+// reset the connection before the client has read the answer.
+void linger(int fd)
+{
+    ::shutdown(fd, SHUT_WR);
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    std::size_t dropped = 0;
+    char buffer[65536];
+    while (dropped < (8u << 20) && wait_for(fd, POLLIN, ms_until(until))) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        dropped += static_cast<std::size_t>(n);
+    }
+}
 
 class ConnectionQueue final : public httplib::TaskQueue {
 public:
@@ -207,7 +226,8 @@ HttpServer::HttpServer(Board& board, HttpLimits limits) : board_(board), limits_
     set_payload_max_length(board.max_body());  // a chunked body too
     set_default_headers(board.security_headers());
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return board_.refuse_early(req, res) ? HandlerResponse::Handled : HandlerResponse::Unhandled;
+        answered_early = board_.refuse_early(req, res);
+        return answered_early ? HandlerResponse::Handled : HandlerResponse::Unhandled;
     });
     auto handle = [this](const httplib::Request& req, httplib::Response& res) { board_.handle(req, res); };
     Get(".*", handle);
@@ -243,17 +263,27 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         for (std::size_t served = 0; served < keep_alive_max_count_; ++served) {
             if (served > 0) {
                 // Between requests: wait for the next one a while, looking out for the server's stop.
+                // A request already sent when the stop came is still served.
                 const auto until = Clock::now() + limits_.keep_alive;
                 bool next = false;
-                while (!next && is_running() && Clock::now() < until)
-                    next = wait_for(sock, POLLIN, std::min(100, ms_until(until)));
+                for (;;) {
+                    const bool running = !stopping();
+                    next = wait_for(sock, POLLIN, running ? std::min(100, ms_until(until)) : 0);
+                    if (next || !running || Clock::now() >= until)
+                        break;
+                }
                 if (!next)
                     break;
             }
             stream.read_until(Clock::now() + limits_.read_timeout);
             bool closed = false;
-            const bool last = served + 1 == keep_alive_max_count_ || !is_running();
+            const bool last = served + 1 == keep_alive_max_count_ || stopping();
+            answered_early = false;
             ok = process_request(stream, last, closed, [](httplib::Request&) {});
+            if (answered_early) {
+                linger(sock);
+                break;
+            }
             if (!ok || closed)
                 break;
         }

@@ -34,6 +34,8 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
+    // stop() was called: the listening socket is closed (is_running stays true until every connection is done).
+    bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
     Board& board_;
     HttpLimits limits_;
