@@ -48,7 +48,11 @@ Board& the_board()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string out = the_board().http->serve_bytes({reinterpret_cast<const char*>(data), size});
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    const std::string out = the_board().http->serve_bytes(in);
+    // An answer to HEAD has a length but no body: where such a one ends is not
+    // known here, so only the first answer is read then.
+    const bool heads = in.find("HEAD") != std::string_view::npos;
     for (std::size_t at = 0; at < out.size();) {
         const std::string_view rest = std::string_view(out).substr(at);
         if (!rest.starts_with("HTTP/1.1 ") || rest.size() < 12)
@@ -66,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::size_t l = head.find("\r\nContent-Length: "); l != std::string_view::npos)
             length = std::strtoul(std::string(head.substr(l + 18, 12)).c_str(), nullptr, 10);
         at += head_end + 4 + length;
+        if (heads)
+            break;
     }
     return 0;
 }
