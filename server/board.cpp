@@ -1,6 +1,7 @@
 #include "server/board.h"
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -104,6 +105,23 @@ std::string content_type(const std::filesystem::path& p)
     return it == types.end() ? "application/octet-stream" : it->second;
 }
 
+// `bytes` gzipped, or nothing if that is not smaller.
+std::string gzipped(const std::string& bytes)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return done && out.size() < bytes.size() ? out : std::string();
+}
+
 std::string read_all(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -174,7 +192,11 @@ void Board::load_site(const std::string& dir)
         if (!it->is_regular_file(ec))
             continue;
         const std::string path = "/" + std::filesystem::relative(it->path(), dir, ec).generic_string();
-        File f{read_all(it->path()), content_type(it->path()), {}};
+        File f{read_all(it->path()), content_type(it->path()), {}, {}};
+        // cpp-httplib compresses text, JavaScript and JSON as it answers; the
+        // WebAssembly, the largest file, is compressed here, once.
+        if (f.type == "application/wasm")
+            f.gzip = gzipped(f.bytes);
         const auto digest = replay::sha256({reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
         f.etag = "\"" + replay::hex(digest).substr(0, 32) + "\"";
         site_.emplace(path, std::move(f));
@@ -350,6 +372,13 @@ void Board::site_file(const httplib::Request& req, httplib::Response& res) const
     if (req.get_header_value("If-None-Match") == f.etag) {
         res.status = 304;
         return;
+    }
+    if (!f.gzip.empty()) {
+        res.set_header("Vary", "Accept-Encoding");
+        if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            res.set_header("Content-Encoding", "gzip");
+            return res.set_content(f.gzip, f.type);
+        }
     }
     res.set_content(f.bytes, f.type);
 }

@@ -63,6 +63,7 @@ public:
 private:
     struct File {
         std::string bytes, type, etag;
+        std::string gzip;  // when kept compressed too
     };
 
     void post_game(const httplib::Request& req, httplib::Response& res);

@@ -278,7 +278,8 @@ TEST_F(BoardTest, ServesThePageWithItsPolicyAndTheHeadersOnEveryAnswer)
     std::ofstream(site / "index.html") << "<html><style>p{margin:0}</style><script>start()</script>"
                                           "<script src=\"page.js\"></script></html>";
     std::ofstream(site / "page.js") << "let x = 1;\n";
-    std::ofstream(site / "sub" / "a.wasm") << "\0asm";
+    const std::string wasm = std::string("\0asm", 4) + std::string(4096, 'w');
+    std::ofstream(site / "sub" / "a.wasm", std::ios::binary) << wasm;
     start({}, 8, site.string());
 
     const Answer index = get("/");
@@ -290,7 +291,12 @@ TEST_F(BoardTest, ServesThePageWithItsPolicyAndTheHeadersOnEveryAnswer)
     EXPECT_NE(csp.find("style-src 'self' 'sha256-QRQPRLGyxt3RJiKpYNjpkgHcmHU2PywsfL2e8oI0LQA='"), std::string::npos)
         << csp;
     EXPECT_EQ(get("/", "If-None-Match: " + index.headers.at("etag") + "\r\n").status, 304);
-    EXPECT_EQ(get("/sub/a.wasm").headers.at("content-type"), "application/wasm");
+    const Answer plain = get("/sub/a.wasm"), packed = get("/sub/a.wasm", "Accept-Encoding: gzip, br\r\n");
+    EXPECT_EQ(plain.headers.at("content-type"), "application/wasm");
+    EXPECT_EQ(plain.body, wasm);
+    EXPECT_EQ(packed.headers.at("content-encoding"), "gzip");
+    EXPECT_LT(packed.body.size(), wasm.size() / 10);
+    EXPECT_TRUE(packed.body.starts_with("\x1f\x8b"));  // gzip's magic
     EXPECT_EQ(get("/page.js").body, "let x = 1;\n");
 
     for (const Answer& a : {index, get("/page.js"), get("/no-such-file"), get("/../CMakeLists.txt"),
