@@ -54,11 +54,56 @@ void address_of(int fd, bool peer, std::string& ip, int& port)
     ip = text;
 }
 
+// The head of each request, its request line and header lines, is at most
+// max_head_bytes all told (cpp-httplib bounds each line, not their count): a
+// stream reading more of a head fails from then on: the request is answered 400
+// and the connection ends.
+inline constexpr std::size_t max_head_bytes = 64 * 1024;
+
+class HeadLimit {
+public:
+    void next_request()
+    {
+        if (tripped_)
+            return;
+        in_head_ = true;
+        seen_ = 0;
+        matched_ = 0;
+    }
+    // Bytes just read; false when the head has grown past its limit.
+    bool read(const char* p, std::size_t n)
+    {
+        static constexpr char end[] = "\r\n\r\n";
+        if (tripped_)
+            return false;
+        for (std::size_t i = 0; i < n && in_head_; ++i) {
+            matched_ = p[i] == end[matched_] ? matched_ + 1 : (p[i] == '\r' ? 1 : 0);
+            if (++seen_ > max_head_bytes) {
+                tripped_ = true;
+                return false;
+            }
+            if (matched_ == 4)
+                in_head_ = false;  // the rest is the body's
+        }
+        return true;
+    }
+
+private:
+    bool tripped_ = false;
+    bool in_head_ = true;
+    std::size_t seen_ = 0;
+    std::size_t matched_ = 0;
+};
+
 // A socket whose reads all end by one deadline, the request's.
 class DeadlineStream final : public httplib::Stream {
 public:
     DeadlineStream(int fd, std::chrono::milliseconds write_timeout) : fd_(fd), write_timeout_(write_timeout) {}
-    void read_until(Clock::time_point deadline) { deadline_ = deadline; }
+    void read_until(Clock::time_point deadline)
+    {
+        deadline_ = deadline;
+        head_.next_request();
+    }
 
     bool is_readable() const override { return wait_for(fd_, POLLIN, ms_until(deadline_)); }
     bool is_writable() const override { return wait_for(fd_, POLLOUT, static_cast<int>(write_timeout_.count())); }
@@ -70,6 +115,8 @@ public:
         do {
             n = ::recv(fd_, ptr, size, 0);
         } while (n < 0 && errno == EINTR);
+        if (n > 0 && !head_.read(ptr, static_cast<std::size_t>(n)))
+            return -1;
         return n;
     }
     ssize_t write(const char* ptr, size_t size) override
@@ -90,6 +137,7 @@ private:
     int fd_;
     std::chrono::milliseconds write_timeout_;
     Clock::time_point deadline_{};
+    HeadLimit head_;
 };
 
 // Request bytes in memory; the answer collected.
@@ -97,6 +145,7 @@ class MemoryStream final : public httplib::Stream {
 public:
     explicit MemoryStream(std::string_view in) : in_(in) {}
     std::string out;
+    void next_request() { head_.next_request(); }
 
     bool is_readable() const override { return at_ < in_.size(); }
     bool is_writable() const override { return true; }
@@ -105,6 +154,8 @@ public:
         const std::size_t n = std::min(size, in_.size() - at_);
         std::copy_n(in_.data() + at_, n, ptr);
         at_ += n;
+        if (!head_.read(ptr, n))
+            return -1;
         return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override
@@ -127,6 +178,7 @@ public:
 private:
     std::string_view in_;
     std::size_t at_ = 0;
+    HeadLimit head_;
 };
 
 // Connections served by a fixed set of threads; a bounded number wait for one.
@@ -298,6 +350,7 @@ std::string HttpServer::serve_bytes(std::string_view request)
     MemoryStream stream(request);
     // Requests one after another, as on a kept-alive connection, until the bytes end.
     for (int served = 0; served < 16 && stream.is_readable(); ++served) {
+        stream.next_request();
         bool closed = false;
         if (!process_request(stream, false, closed, [](httplib::Request&) {}) || closed)
             break;

@@ -231,6 +231,22 @@ TEST_F(BoardTest, RefusesABodyThatClaimsTooMuchBeforeReadingIt)
     EXPECT_EQ(form.status, 415);
 }
 
+TEST_F(BoardTest, AHeadOfTooManyLinesIsRefusedAndEndsTheConnection)
+{
+    start();
+    auto with_headers = [](int lines) {
+        std::string r = "GET /api/levels/" + std::string(64, 'a') + "-" + std::string(64, 'b') + "/best HTTP/1.1\r\n";
+        for (int i = 0; i < lines; ++i)
+            r += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+        return r + "\r\n";
+    };
+    EXPECT_EQ(request(with_headers(60)).status, 200);           // under 64 KiB
+    // Over: one 400, and the rest of the connection's bytes go unread.
+    const std::string over = http->serve_bytes(with_headers(70) + with_headers(1));
+    EXPECT_EQ(parse(over).status, 400);
+    EXPECT_EQ(over.find("HTTP/1.1", 1), std::string::npos);
+}
+
 TEST_F(BoardTest, AnAddressSendingTooManyGamesWaitsOutItsMinute)
 {
     server::Limits limits;
