@@ -1,6 +1,7 @@
 // pengorm-test-replays DATA_DIR OUT_DIR: the replays the Python tests of the
 // real server send, written as NAME.pgr (see replays.h).
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
     for (std::uint32_t i = 0; i < 24; ++i)
         write("load_" + std::to_string(i), replays::game(data, 100 + i, 10 + 5 * i));
     write("embedded", replays::game(data, 14, 60, true));
+    write("other_data_embedded", replays::game_on_other_data(data, out + "/other-data", 15, true));
+    write("other_data_named", replays::game_on_other_data(data, out + "/other-data", 15, false));
+    std::filesystem::remove_all(out + "/other-data");
     write("score_changed", replays::score_changed(first));
     write("key_moved", replays::key_moved(first));
     write("truncated", replays::truncated(first));

@@ -1,5 +1,8 @@
 #include "replays.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "bot.h"
@@ -37,6 +40,21 @@ Bytes game(const std::string& data_dir, std::uint32_t seed, long turns, bool emb
         throw std::runtime_error(*why);
     game::run(session.start(pc));
     return session.made(true);
+}
+
+Bytes game_on_other_data(const std::string& data_dir, const std::string& scratch, std::uint32_t seed, bool embed)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(scratch);
+    fs::copy_file(fs::path(data_dir) / machine::picture_file, fs::path(scratch) / machine::picture_file,
+                  fs::copy_options::overwrite_existing);
+    std::ifstream in(fs::path(data_dir) / machine::level_file, std::ios::binary);
+    std::stringstream level;
+    level << in.rdbuf();
+    std::string text = level.str();
+    std::erase(text, '\r');
+    std::ofstream(fs::path(scratch) / machine::level_file, std::ios::binary) << text;
+    return game(scratch, seed, 60, embed);
 }
 
 Bytes score_changed(const Bytes& finished)

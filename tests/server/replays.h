@@ -16,6 +16,11 @@ using Bytes = std::vector<std::uint8_t>;
 // `embed`, the data inside the replay.
 Bytes game(const std::string& data_dir, std::uint32_t seed, long turns, bool embed = false);
 
+// A finished game of `seed` on other data than the shipped: the picture from
+// `data_dir` with its level's lines ended by LF alone (which the game reads as
+// well), made in `scratch`; the data inside the replay when `embed`.
+Bytes game_on_other_data(const std::string& data_dir, const std::string& scratch, std::uint32_t seed, bool embed);
+
 // What the server must refuse, each made from a finished game.
 Bytes score_changed(const Bytes& finished);   // the score line re-written, the checksum made anew
 Bytes key_moved(const Bytes& finished);       // the first key one frame later

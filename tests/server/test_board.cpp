@@ -155,6 +155,23 @@ TEST_F(BoardTest, PostsWhatItsOwnRunScoredAndRanksTheBoardBestFirstTheOlderFirst
     EXPECT_EQ(store->find(nlohmann::json::parse(a.body)["id"])->game.player, "ann");
 }
 
+TEST_F(BoardTest, AReplayOfOtherDataIsPostedOnItsOwnBoardWhenItCarriesItRefusedWhenItOnlyNamesIt)
+{
+    start();
+    const std::string scratch = (dir.path / "other").string();
+    const Answer shipped = post(replays::game(data_dir, 11, 40));
+    const Answer carried = post(replays::game_on_other_data(data_dir, scratch, 15, true));
+    const Answer named = post(replays::game_on_other_data(data_dir, scratch, 15, false));
+    ASSERT_EQ(shipped.status, 201);
+    ASSERT_EQ(carried.status, 201) << carried.body;
+    const std::string level = nlohmann::json::parse(carried.body)["level"];
+    EXPECT_NE(level, nlohmann::json::parse(shipped.body)["level"]);
+    EXPECT_EQ(nlohmann::json::parse(carried.body)["rank"], 1);
+    EXPECT_EQ(nlohmann::json::parse(get("/api/levels/" + level + "/best").body)["best"].size(), 1u);
+    EXPECT_EQ(named.status, 422);
+    EXPECT_TRUE(error_of(named).starts_with("played on other data: " + data_dir + "/tovkel02.dat")) << named.body;
+}
+
 TEST_F(BoardTest, GivesAReplayBackByteForByteCacheableForEver)
 {
     start();

@@ -68,6 +68,12 @@ class RoundTrip(Case):
         self.assertEqual(fetched.body, REPLAYS["game_b"])
         self.assertIn("immutable", fetched.headers["cache-control"])
 
+        # Other data, carried in the replay: a board of its own.
+        other = s.post(REPLAYS["other_data_embedded"], "di")
+        self.assertEqual(other.status, 201, other.body)
+        self.assertNotEqual(other.json()["level"], level)
+        self.assertEqual([e["player"] for e in s.best(other.json()["level"])], ["di"])
+
         again = s.post(REPLAYS["game_a"], "eve")
         self.assertEqual((again.status, again.json()["id"]), (200, games[0]["id"]))
         self.assertEqual(len(s.best(level)), 3)
@@ -76,7 +82,9 @@ class RoundTrip(Case):
         # What was kept outlives the process, and the command line lists it and removes it.
         args = ["--postgres", conninfo] if conninfo else ["--state", os.path.join(self.root, "board")]
         listed = subprocess.run([s.proc.args[0], "list"] + args, capture_output=True, text=True, check=True)
-        self.assertEqual([line.split("\t")[4] for line in listed.stdout.splitlines()], ["ann", "cy", "bo"])
+        players = [line.split("\t")[4] for line in listed.stdout.splitlines()]
+        self.assertEqual(sorted(players), ["ann", "bo", "cy", "di"])
+        self.assertEqual([p for p in players if p != "di"], ["ann", "cy", "bo"])  # by level, best first
         subprocess.run([s.proc.args[0], "remove", games[2]["id"]] + args, check=True, capture_output=True)
         self.assertEqual([e["player"] for e in self.server(conninfo).best(level)], ["ann", "bo"])
 
@@ -133,6 +141,7 @@ class Refusals(Case):
         ("another_version", "other_version", "ann", 422, None),
         ("unfinished", "unfinished", "ann", 422, None),
         ("other_data_not_carried", "other_data", "ann", 422, None),
+        ("other_data_only_named", "other_data_named", "ann", 422, None),
         ("oversized", "oversized", "ann", 413, "a replay is at most 7 MiB"),
         ("bad_name", "game_a", "%E2%80%8Bann", 422, "the name holds a control or format character"),
         ("too_many_sends_from_one_address", "game_a", "ann", 429, "too many games from this address: at most 3 a minute"),
