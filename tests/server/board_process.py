@@ -1,7 +1,8 @@
-"""The board's server as a process for the tests: started on a free port of its
-own (it is told port 0 and says which it took) with its own state directory,
-HOME and XDG directories; a throwaway PostgreSQL cluster; the replays to send,
-made by pengorm-test-replays from fixed seeds."""
+"""The board's server as a process for the tests: started through the harness
+(a HOME and XDG directories of the test's own) on a free port of its own (it is
+told port 0 and says which it took) with its own state directory; a throwaway
+PostgreSQL cluster; the replays to send, made by pengorm-test-replays from
+fixed seeds."""
 import http.client
 import json
 import os
@@ -11,6 +12,8 @@ import shutil
 import subprocess
 import tempfile
 
+import harness as h
+
 SERVER = os.environ.get("PENGORM_SERVER", "")
 REPLAY_MAKER = os.environ.get("PENGORM_TEST_REPLAYS", "")
 DATA_DIR = os.environ.get("PENGORM_DATA_DIR", "")
@@ -19,22 +22,12 @@ PG_BIN = "/usr/lib/postgresql/15/bin"
 
 
 def make_replays(into):
-    subprocess.run([REPLAY_MAKER, DATA_DIR, into], check=True)
+    h.run([REPLAY_MAKER, DATA_DIR, into], check=True)
     out = {}
     for name in os.listdir(into):
         with open(os.path.join(into, name), "rb") as f:
             out[name[:-4]] = f.read()
     return out
-
-
-def home_env(root):
-    """An environment whose HOME and XDG directories are under root."""
-    env = dict(os.environ)
-    for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                     ("XDG_STATE_HOME", "state"), ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-        env[var] = os.path.join(root, sub)
-        os.makedirs(env[var], mode=0o700, exist_ok=True)
-    return env
 
 
 class Answer:
@@ -57,7 +50,8 @@ class Server:
         else:
             cmd += ["--state", os.path.join(root, "board")]
         self.log = open(os.path.join(root, "server-%d.log" % len(os.listdir(root))), "wb")
-        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self.log, env=home_env(root))
+        self.proc = h.popen(cmd, env=h.isolated_env(folder=os.path.join(root, "home")), stdout=subprocess.PIPE,
+                            stderr=self.log)
         ready, _, _ = select.select([self.proc.stdout], [], [], 60)
         line = self.proc.stdout.readline().decode() if ready else ""
         if "http://127.0.0.1:" not in line:
@@ -123,8 +117,8 @@ class Postgres:
         self.conninfo = "host=%s port=5432 user=board dbname=postgres" % self.dir
 
     def _pg(self, tool, *args):
-        subprocess.run(self.run_as + [os.path.join(PG_BIN, tool)] + list(args), check=True,
-                       stdout=subprocess.DEVNULL, cwd=self.dir)
+        h.run(self.run_as + [os.path.join(PG_BIN, tool)] + list(args), env=h.isolated_env(folder=self.dir),
+              check=True, stdout=subprocess.DEVNULL, cwd=self.dir)
 
     def remove(self):
         try:

@@ -8,7 +8,6 @@ import re
 import shutil
 import signal
 import socket
-import subprocess
 import tempfile
 import threading
 import unittest
@@ -81,11 +80,11 @@ class RoundTrip(Case):
 
         # What was kept outlives the process, and the command line lists it and removes it.
         args = ["--postgres", conninfo] if conninfo else ["--state", os.path.join(self.root, "board")]
-        listed = subprocess.run([s.proc.args[0], "list"] + args, capture_output=True, text=True, check=True)
+        listed = h.run([s.proc.args[0], "list"] + args, capture_output=True, text=True, check=True)
         players = [line.split("\t")[4] for line in listed.stdout.splitlines()]
         self.assertEqual(sorted(players), ["ann", "bo", "cy", "di"])
         self.assertEqual([p for p in players if p != "di"], ["ann", "cy", "bo"])  # by level, best first
-        subprocess.run([s.proc.args[0], "remove", games[2]["id"]] + args, check=True, capture_output=True)
+        h.run([s.proc.args[0], "remove", games[2]["id"]] + args, check=True, capture_output=True)
         self.assertEqual([e["player"] for e in self.server(conninfo).best(level)], ["ann", "bo"])
 
 
@@ -125,7 +124,7 @@ def verify_line(replay):
     try:
         with open(path, "wb") as f:
             f.write(replay)
-        r = subprocess.run([GAME, "--verify", path], capture_output=True, text=True, timeout=120)
+        r = h.run([GAME, "--verify", path], capture_output=True, text=True, timeout=120)
         return r.stderr.strip().removeprefix("pengorm: " + path + ": ")
     finally:
         shutil.rmtree(os.path.dirname(path))
