@@ -191,14 +191,18 @@ void Board::load_site(const std::string& dir)
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
-        const std::string path = "/" + std::filesystem::relative(it->path(), dir, ec).generic_string();
+        // Appended, not a "/" + ...: GCC 12's -O3 warns of that operator+ as a false -Wrestrict.
+        std::string path(1, '/');
+        path += std::filesystem::relative(it->path(), dir, ec).generic_string();
         File f{read_all(it->path()), content_type(it->path()), {}, {}};
         // cpp-httplib compresses text, JavaScript and JSON as it answers; the
         // WebAssembly, the largest file, is compressed here, once.
         if (f.type == "application/wasm")
             f.gzip = gzipped(f.bytes);
         const auto digest = replay::sha256({reinterpret_cast<const std::uint8_t*>(f.bytes.data()), f.bytes.size()});
-        f.etag = "\"" + replay::hex(digest).substr(0, 32) + "\"";
+        f.etag = '"';
+        f.etag += replay::hex(digest).substr(0, 32);
+        f.etag += '"';
         site_.emplace(path, std::move(f));
     }
     if (ec)

@@ -19,10 +19,12 @@ std::string numbered(const char* text)
     std::string out;
     int n = 0;
     for (const char* p = text; *p; ++p) {
-        if (*p == '?')
-            out += "$" + std::to_string(++n);
-        else
+        if (*p == '?') {
+            out += '$';  // appended: GCC 12's -O3 warns of "$" + ... as a false -Wrestrict
+            out += std::to_string(++n);
+        } else {
             out += *p;
+        }
     }
     return out;
 }
