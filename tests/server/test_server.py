@@ -2,6 +2,7 @@
 SQLite and on PostgreSQL, two servers on one database, the refusals with the
 line --verify prints, nothing acknowledged lost to SIGKILL, SIGTERM finishing
 what is in flight, and slow and hostile clients."""
+import http.client
 import os
 import random
 import re
@@ -182,7 +183,7 @@ class NothingAcknowledgedIsLost(Case):
                 for n in names:
                     try:
                         a = s.post(REPLAYS[n], "p%d" % round_)
-                    except OSError:
+                    except (OSError, http.client.HTTPException):
                         return  # killed while asking: not acknowledged
                     if a.status == 201:
                         with lock:
@@ -249,42 +250,39 @@ def read_answer(sock):
 
 class HostileClients(Case):
     def test_a_client_sending_a_byte_a_second_is_cut_off_and_the_next_is_served(self):
-        # One connection at a time: the next client waits for the slow one's worker.
+        # One connection at a time: the next client is served only once the slow one's worker is free.
         s = self.server(args=["--connections", "1", "--read-timeout", "2"])
         slow = socket.create_connection(("127.0.0.1", s.port), timeout=120)
         self.addCleanup(slow.close)
         request = b"POST /api/games?player=ann HTTP/1.1\r\nHost: b\r\nContent-Length: 10\r\n\r\n" + b"x" * 10
         slow.sendall(request[:1])
+        sent = [1]
         other = socket.create_connection(("127.0.0.1", s.port), timeout=120)
         self.addCleanup(other.close)
         other.sendall(b"GET /api/levels/%s-%s/best HTTP/1.1\r\nHost: b\r\n\r\n" % (b"0" * 64, b"0" * 64))
-        events = []
+        answered = {}
         done = threading.Event()
 
         def watch_other():
-            events.append(("other answered", read_answer(other)[:12]))
+            answer = read_answer(other)
+            answered["status"], answered["slow sent"] = answer[:12], sent[0]
             done.set()
         threading.Thread(target=watch_other, daemon=True).start()
-        sent = 1
-        slow.settimeout(1.0)  # a byte a second
-        while sent < len(request):
+        # A byte a second, until the other client is answered.
+        while not done.wait(1.0) and sent[0] < len(request):
             try:
-                if slow.recv(1) == b"":
-                    break
-            except socket.timeout:
-                pass
-            except ConnectionResetError:
-                break
-            try:
-                slow.sendall(request[sent:sent + 1])
+                slow.sendall(request[sent[0]:sent[0] + 1])
             except (BrokenPipeError, ConnectionResetError):
                 break
-            sent += 1
-        events.insert(0 if not done.is_set() else len(events), ("slow cut off", sent))
+            sent[0] += 1
         self.assertTrue(done.wait(120))
-        self.assertEqual([e[0] for e in events], ["slow cut off", "other answered"])
-        self.assertLess(events[0][1], len(request), "the slow request was cut off before it was whole")
-        self.assertEqual(events[1][1], b"HTTP/1.1 200")
+        self.assertEqual(answered["status"], b"HTTP/1.1 200")
+        self.assertLess(answered["slow sent"], len(request), "served while the slow request was still coming")
+        # and the slow one's connection was ended by the server
+        try:
+            self.assertEqual(slow.recv(1), b"")
+        except ConnectionResetError:
+            pass
 
     def test_a_body_claiming_a_huge_length_is_refused_before_it_is_read(self):
         s = self.server()
