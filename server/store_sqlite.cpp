@@ -107,7 +107,10 @@ public:
         st.integer(5, game.posted_us).blob(6, replay);
         st.step();
         const bool added = sqlite3_changes(db_) > 0;
-        return {*find_locked(game.id), added};
+        auto placed = find_locked(game.id);
+        if (!placed)  // removed at once by the command line beside the server
+            throw StoreError("SQLite: the game just kept is not there");
+        return {*placed, added};
     }
 
     std::optional<Placed> find(const std::string& id) override

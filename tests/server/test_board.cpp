@@ -359,6 +359,7 @@ TEST_F(BoardTest, TheStoreRemovesAndListsByLevel)
     for (const auto& g : {one, two, three})
         EXPECT_TRUE(store->add(g, {1, 2, 3}).added);
     EXPECT_FALSE(store->add(one, {9}).added);
+    EXPECT_TRUE(fs::exists(dir.path / "state" / "board.sqlite-wal"));  // in WAL mode
     EXPECT_EQ(store->replay(one.id), (replays::Bytes{1, 2, 3}));
     std::vector<std::string> listed;
     for (const auto& p : store->all())
