@@ -4,6 +4,7 @@
 // flight are answered, then it exits 0.
 #include <signal.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -198,20 +199,20 @@ int serve(const Options& o, server::Store& store)
     if (port <= 0)
         return refuse("cannot listen on " + o.host + ":" + std::to_string(o.port));
 
+    std::atomic<bool> signalled = false;
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&stops, &sig);
+        signalled = true;
         srv.stop();
     });
     std::printf("pengorm-server: the board on http://%s:%d/ (data %s, %s)\n", o.host.c_str(), port, data.c_str(),
                 o.site.empty() ? "no page" : ("the page from " + o.site).c_str());
     std::fflush(stdout);
     const bool ok = srv.listen_after_bind();
-    if (stopper.joinable()) {
-        // listen ended on its own: wake the signal thread so it can be joined
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
-    }
+    if (!signalled)
+        pthread_kill(stopper.native_handle(), SIGTERM);  // listen ended on its own: the signal thread ends too
+    stopper.join();
     return ok ? 0 : 1;
 }
 
