@@ -284,6 +284,22 @@ class HostileClients(Case):
         except ConnectionResetError:
             pass
 
+    def test_connections_past_those_served_and_waiting_are_turned_away_at_once(self):
+        # One served and two waiting (--connections 1): the fourth is answered 503 and closed.
+        s = self.server(args=["--connections", "1", "--read-timeout", "60"])
+        held = []
+        for _ in range(3):
+            c = socket.create_connection(("127.0.0.1", s.port), timeout=120)
+            self.addCleanup(c.close)
+            c.sendall(b"GET / HTTP/1.1\r\n")  # never finished
+            held.append(c)
+        fourth = socket.create_connection(("127.0.0.1", s.port), timeout=120)
+        self.addCleanup(fourth.close)
+        answer = read_answer(fourth)
+        self.assertTrue(answer.startswith(b"HTTP/1.1 503"), answer)
+        self.assertIn(b"Retry-After: 5", answer)
+        self.assertEqual(fourth.recv(1), b"")
+
     def test_a_body_claiming_a_huge_length_is_refused_before_it_is_read(self):
         s = self.server()
         c = socket.create_connection(("127.0.0.1", s.port), timeout=120)
