@@ -277,6 +277,10 @@ HttpServer::HttpServer(Board& board, HttpLimits limits) : board_(board), limits_
     new_task_queue = [limits] { return new ConnectionQueue(limits.connection_threads, limits.waiting_connections); };
     set_payload_max_length(board.max_body());  // a chunked body too
     set_default_headers(board.security_headers());
+    busy_ = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\nConnection: close\r\n";
+    for (const auto& [name, value] : board.security_headers())
+        busy_ += name + ": " + value + "\r\n";
+    busy_ += "\r\n";
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         answered_early = board_.refuse_early(req, res);
         return answered_early ? HandlerResponse::Handled : HandlerResponse::Unhandled;
@@ -306,10 +310,8 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     bool ok = false;
     if (turn_away) {
         // Too many connections: a short answer, not a wait.
-        static constexpr std::string_view busy =
-            "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         if (wait_for(sock, POLLOUT, 100))
-            (void)::send(sock, busy.data(), busy.size(), MSG_NOSIGNAL);
+            (void)::send(sock, busy_.data(), busy_.size(), MSG_NOSIGNAL);
     } else {
         DeadlineStream stream(sock, limits_.write_timeout);
         for (std::size_t served = 0; served < keep_alive_max_count_; ++served) {

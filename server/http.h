@@ -39,6 +39,7 @@ private:
 
     Board& board_;
     HttpLimits limits_;
+    std::string busy_;  // the answer to a connection turned away
 };
 
 }  // namespace server

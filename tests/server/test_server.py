@@ -298,6 +298,7 @@ class HostileClients(Case):
         answer = read_answer(fourth)
         self.assertTrue(answer.startswith(b"HTTP/1.1 503"), answer)
         self.assertIn(b"Retry-After: 5", answer)
+        self.assertIn(b"X-Content-Type-Options: nosniff", answer)
         self.assertEqual(fourth.recv(1), b"")
 
     def test_a_body_claiming_a_huge_length_is_refused_before_it_is_read(self):
