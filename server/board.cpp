@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/best_scores.h"
+#include "app/common/best_order.h"
 #include "app/replay_file.h"
 #include "replay/replay.h"
 #include "replay/session.h"
