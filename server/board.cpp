@@ -12,7 +12,7 @@
 
 #include "app/common/best_order.h"
 #include "app/replay_file.h"
-#include "replay/replay.h"
+#include "replay/codec.h"
 #include "replay/session.h"
 #include "server/names.h"
 

@@ -8,7 +8,7 @@
 #include "bot.h"
 #include "game/game.h"
 #include "machine/headless/headless.h"
-#include "replay/replay.h"
+#include "replay/codec.h"
 #include "replay/session.h"
 
 namespace replays {
@@ -36,10 +36,10 @@ Bytes game(const std::string& data_dir, std::uint32_t seed, long turns, bool emb
             bot.look(m);
     });
     replay::Session session;
-    if (auto why = session.record_data(data_dir, embed))
+    if (auto why = session.hash_data_files(data_dir, embed))
         throw std::runtime_error(*why);
     game::run(session.start(pc));
-    return session.made(true);
+    return session.encode_replay(true);
 }
 
 Bytes game_on_other_data(const std::string& data_dir, const std::string& scratch, std::uint32_t seed, bool embed)

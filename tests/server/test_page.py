@@ -7,10 +7,9 @@ import tempfile
 import unittest
 import urllib.request
 
+import harness as h
 from harness import browser as b
 from board_process import Server
-
-SCORE = "Your Score: "
 
 
 class PageUnderItsPolicy(unittest.TestCase):
@@ -32,7 +31,7 @@ class PageUnderItsPolicy(unittest.TestCase):
         self.assertEqual(browser.evaluate("snake.when('ready')"), "ready")
         browser.key(*b.KEYS["space"])
         self.assertEqual(browser.evaluate("snake.when('playing')"), "playing")
-        self.assertTrue(browser.wait_for_console(SCORE, 60).startswith(SCORE))
+        self.assertTrue(browser.wait_for_console(h.SCORE, 60).startswith(h.SCORE))
         self.assertEqual(browser.errors(), [])
         self.assertEqual(s.stop(), 0)
 
