@@ -204,8 +204,11 @@ TEST_F(KeepScore, ADamagedLineIsSetAsideAloneAndTheNineGoodGamesStay)
     std::string text = app::format_scores(table_of({9, 8, 7, 6, 5, 4, 3, 2, 1}));
     text.insert(text.find('\n') + 1, "three\t2026-01-02 03:04:05\tg9.pgr\n");
     std::ofstream(dir_ / app::scores_name) << text;
-    for (int n = 0; n < 9; ++n)
-        std::ofstream(dir_ / ("g" + std::to_string(n) + ".pgr")) << "R";
+    for (int n = 0; n < 9; ++n) {
+        std::string name = "g";  // appended, not added up: GCC 12's Release build warns of a false overflow in operator+
+        name.append(std::to_string(n)).append(".pgr");
+        std::ofstream(dir_ / name) << "R";
+    }
 
     const Listed before = listed();
     EXPECT_EQ(before.status, 0);

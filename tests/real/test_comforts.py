@@ -179,8 +179,11 @@ class Volume(InAWindow):
         loudest = max(abs(s) for s in full)
         self.assertGreater(loudest, 1000)
         samples, _ = self.recorded(settings, mute)
-        # the synthesis is exact to the sample, not the sound card's clock: 1% apart at most
-        self.assertLessEqual(abs(max(abs(s) for s in samples) - int(loudest * share)), loudest // 100)
+        # the speaker's edges fall where the game's real-time clock put them, a fraction of a
+        # sample apart from run to run, and a band-limited edge's overshoot moves with that
+        # fraction (about a tenth of the peak, seen on two loaded cores): a share within 15 %
+        # still tells full, half and silent apart
+        self.assertLessEqual(abs(max(abs(s) for s in samples) - int(loudest * share)), loudest * 15 // 100)
 
 
 def unwritable_home(test):
