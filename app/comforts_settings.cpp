@@ -7,6 +7,16 @@
 
 namespace app {
 
+WorldSettings world_settings(bool complain)
+{
+    const auto file = settings_file();
+    const Settings s = load_settings(file);
+    if (complain)
+        for (const std::string& line : s.complaints)
+            std::fprintf(stderr, "pengorm: %s\n", line.c_str());
+    return {s.board, s.player, file ? file->string() : ""};
+}
+
 void add_settings(machine::sdl::SdlPc::Options& options)
 {
     const Settings s = load_settings(settings_file());

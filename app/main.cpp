@@ -3,7 +3,8 @@
 // final screen until a key (at most 10 s); or verifies a replay with no window.
 // Closing the window, Ctrl+C or Ctrl+Break in it, or SIGINT/SIGTERM end it at
 // once, as the break key did on DOS; from the score line on, the game is over
-// and ends as finished first.
+// and ends as finished first. With a world board set, a finished game is sent
+// to it once the window is gone.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,9 @@
 #include "app/signals.h"
 #include "app/std_streams.h"
 #include "app/user_dirs.h"
+#include "app/world.h"
 #include "game/game.h"
+#include "replay/session.h"
 #include "machine/sdl/sdl_pc.h"
 
 namespace {
@@ -54,6 +57,43 @@ int verify(const std::string& file)
     return 0;
 }
 
+// The settings' board, or why there is none to send to or read.
+std::optional<std::string> no_board(const app::WorldSettings& world, bool sending)
+{
+    const std::string file = world.file.empty() ? "pengorm.conf" : world.file;
+    if (world.board.empty())
+        return "no world board: set board = URL in " + file;
+    if (sending && world.player.empty())
+        return "no name to send under: set player = NAME in " + file;
+    return std::nullopt;
+}
+
+int submit(const std::string& file)
+{
+    const app::WorldSettings world = app::world_settings(true);
+    if (auto why = no_board(world, true))
+        return refuse(*why);
+    std::vector<std::uint8_t> bytes;  // as they are: the board judges them
+    if (auto why = app::read_replay_bytes(file, bytes))
+        return refuse(file + ": " + *why);
+    const app::DataDir data = app::find_data_dir(app::data_dir_candidates());
+    return app::send_to_world(world.board, world.player, bytes, data.dir.string());
+}
+
+int world_board()
+{
+    const app::WorldSettings world = app::world_settings(true);
+    if (auto why = no_board(world, false))
+        return refuse(*why);
+    const app::DataDir data = app::find_data_dir(app::data_dir_candidates());
+    if (!data.error.empty())
+        return refuse(data.error);
+    const auto level = replay::level_name(data.dir.string());
+    if (!level)
+        return refuse("cannot read the data files in " + data.dir.string());
+    return app::print_world(world.board, *level, stdout);
+}
+
 // A recording's end: the replay written over `file`, complete or not; false
 // (and said) if it could not be.
 bool write_replay(const app::Options& parsed, const replay::Session& session, bool finished)
@@ -75,7 +115,8 @@ int main(int argc, char** argv)
     const app::Options parsed = app::parse_options({argv + std::min(argc, 1), argv + argc});
     switch (parsed.action) {
     case app::Options::Action::help:
-        std::fputs(app::usage("pengorm", app::help_places(), app::settings_built_in()).c_str(), stdout);
+        std::fputs(app::usage("pengorm", app::help_places(), app::settings_built_in(), app::world_built).c_str(),
+                   stdout);
         return 0;
     case app::Options::Action::version:
         std::printf("pengorm %s\n", PENGORM_VERSION);
@@ -87,6 +128,10 @@ int main(int argc, char** argv)
         return verify(parsed.replay_file);
     case app::Options::Action::scores:  // the best games kept
         return app::print_scores(app::scores_dir(), stdout, stderr);
+    case app::Options::Action::submit:
+        return submit(parsed.replay_file);
+    case app::Options::Action::world:
+        return world_board();
     case app::Options::Action::play:
     case app::Options::Action::record:
     case app::Options::Action::replay:
@@ -125,6 +170,14 @@ int main(int argc, char** argv)
     if (const char* log = std::getenv("PENGORM_FRAME_LOG"))
         options.frame_log = log;
     app::add_player_files(options);  // the settings file, Print
+    // a played game goes to the world board, when one is set, once the window is gone
+    const app::WorldSettings world = replaying || !app::world_built ? app::WorldSettings{} : app::world_settings(false);
+    std::vector<std::uint8_t> to_send;
+    auto send = [&] {
+        if (world.player.empty())
+            return refuse(*no_board(world, true));
+        return app::send_to_world(world.board, world.player, to_send, data.dir.string());
+    };
 
     std::unique_ptr<machine::sdl::SdlPc> pc;
     try {
@@ -145,6 +198,8 @@ int main(int argc, char** argv)
             // fingerprinted only now: a picture of any size never holds up the window
             if (recording || !session.hash_data_files(data.dir.string(), false))
                 app::keep_finished_game(session.encode_replay(true), session.score_line());
+            if (!world.board.empty() && app::score_in(session.score_line()))
+                to_send = session.encode_replay(true);
         }
         if (replaying)
             if (auto why = session.verdict())
@@ -157,6 +212,10 @@ int main(int argc, char** argv)
         // and Ctrl+Break in the window come as SIGINT: status 130, as from a shell.
         if (recording && !ended)
             write_replay(parsed, session, false);
+        if (!to_send.empty() && !halt.signal()) {  // closed during the end wait: the window goes first
+            pc.reset();
+            send();
+        }
         std::fflush(stdout);
         std::_Exit(halt.signal() ? 128 + halt.signal() : 0);
     } catch (const replay::Stop& stop) {
@@ -167,6 +226,10 @@ int main(int argc, char** argv)
             code = refuse(parsed.replay_file + ": " + stop.what());
         std::fflush(stdout);
         std::_Exit(code);
+    }
+    if (!to_send.empty()) {
+        pc.reset();
+        send();  // a failed send costs nothing: the game is among the best scores if it is one
     }
     return status;
 }

@@ -22,6 +22,7 @@ Options parse_options(const std::vector<std::string>& arguments)
         {"--record", Options::Action::record},
         {"--replay", Options::Action::replay},
         {"--verify", Options::Action::verify},
+        {"--submit", Options::Action::submit},
     };
     Options options;
     std::string file_option;  // the one of with_file given
@@ -31,10 +32,10 @@ Options parse_options(const std::vector<std::string>& arguments)
             options.action = a == "--help" ? Options::Action::help : Options::Action::version;
             return options;  // they answer at once, whatever follows
         }
-        if (a == "--scores") {
+        if (a == "--scores" || a == "--world") {
             if (arguments.size() != 1)
-                return refuse("--scores goes alone");
-            options.action = Options::Action::scores;
+                return refuse(a + " goes alone");
+            options.action = a == "--scores" ? Options::Action::scores : Options::Action::world;
             return options;
         }
         if (a == "--fullscreen") {
@@ -55,14 +56,21 @@ Options parse_options(const std::vector<std::string>& arguments)
     }
     if (options.embed_data && options.action != Options::Action::record)
         return refuse("--embed-data goes with --record");
+    if (options.fullscreen && options.action == Options::Action::submit)
+        return refuse("--fullscreen does not go with --submit");
     return options;
 }
 
-std::string usage(const std::string& program, const HelpPlaces& places, bool settings)
+std::string usage(const std::string& program, const HelpPlaces& places, bool settings, bool world)
 {
+    const std::string world_lines =
+        world ? "  --submit FILE    send the replay FILE to the world board (board = URL in the\n"
+                "                   settings file), under the name player = NAME; print its rank\n"
+                "  --world          list the ten best games of the level in use on the world board\n"
+              : "  --submit FILE, --world   the world board: left out of this build\n";
     return "Usage: " + program +
            " [--fullscreen] [--record FILE [--embed-data] | --replay FILE | --verify FILE]\n"
-           "       " + program + " --scores\n"
+           "       " + program + " --scores | --world | --submit FILE\n"
            "Snake: steer with the key at Q (left) and the key right of P (right), Esc ends.\n"
            "\n"
            "  --fullscreen     start in desktop full screen (Alt+Enter toggles it)\n"
@@ -74,6 +82,7 @@ std::string usage(const std::string& program, const HelpPlaces& places, bool set
            "                   its score line; status 0 if it ends as recorded, else 1\n"
            "  --scores         list the ten best games kept, best first: rank, score,\n"
            "                   date and the replay file, which --replay plays\n"
+           + world_lines +
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
@@ -85,7 +94,10 @@ std::string usage(const std::string& program, const HelpPlaces& places, bool set
            "Pause pauses until the next key, Print or Ctrl+F5 saves a picture in\n" +
            places.pictures + ", Alt+M mutes." +
            (settings ? std::string(" Extra keys, keys of one's own for the picture and the\n"
-                                   "mute, and the volume are set in ") + places.settings + ".\n"
+                                   "mute, the volume") + (world ? " and the world board" : "") + " are set in " +
+                           places.settings + "." +
+                           (world ? "\nWith a board set, each finished game is sent to it once the window has closed.\n"
+                                  : "\n")
                      : std::string("\n")) +
            places.more + "\n";
 }

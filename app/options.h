@@ -12,8 +12,9 @@ namespace app {
 struct Options {
     // play: a game as usual; record: a game, written as a replay to `replay_file`;
     // replay: that file played back in the window; verify: played back with no window;
-    // scores: the best games kept, listed.
-    enum class Action { play, record, replay, verify, scores, help, version, refuse };
+    // scores: the best games kept, listed; submit: `replay_file` sent to the world
+    // board; world: the world board of the level in use, listed.
+    enum class Action { play, record, replay, verify, scores, submit, world, help, version, refuse };
     Action action = Action::play;
     bool fullscreen = false;
     bool embed_data = false;  // record: the data files go into the replay too
@@ -23,7 +24,8 @@ struct Options {
 
 Options parse_options(const std::vector<std::string>& arguments);  // without argv[0]
 
-// For --help, on stdout: this build's places, and the settings file only where it is built in.
-std::string usage(const std::string& program, const HelpPlaces& places, bool settings);
+// For --help, on stdout: this build's places, the settings file only where it
+// is built in, and the world board's client (`world`) only where it is.
+std::string usage(const std::string& program, const HelpPlaces& places, bool settings, bool world);
 
 }  // namespace app

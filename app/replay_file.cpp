@@ -21,6 +21,24 @@ std::optional<std::string> load_replay(replay::Session& session, const std::file
     return session.load(*in);
 }
 
+std::optional<std::string> read_replay_bytes(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+{
+    if (auto why = cannot_read(file))
+        return why;
+    auto in = machine::open_file(file);
+    if (!in)
+        return std::strerror(errno);
+    bytes.resize(replay::max_file_bytes + 1);
+    std::size_t got = 0;
+    while (got < bytes.size())
+        if (const std::size_t n = in->read(bytes.data() + got, bytes.size() - got))
+            got += n;
+        else
+            break;
+    bytes.resize(got);
+    return std::nullopt;
+}
+
 Verdict verify(const std::filesystem::path& file, const std::vector<std::filesystem::path>& data_candidates)
 {
     replay::Session session;

@@ -15,6 +15,11 @@ namespace app {
 // device could block or never end): why it cannot be, without the file's name.
 std::optional<std::string> load_replay(replay::Session& session, const std::filesystem::path& file);
 
+// The bytes of the replay file `file` as they stand, a regular file only, read
+// to a byte past the largest replay (what to make of them is the reader's):
+// why not, without the file's name.
+std::optional<std::string> read_replay_bytes(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
+
 // --verify: the replay played on the headless PC, its data found as the game
 // finds it (or embedded). status 0 when it ends as recorded; `printed` is what
 // the game printed; `error` the one line for stderr otherwise.

@@ -1,5 +1,6 @@
 // The player's settings file, pengorm.conf, in INI form: extra keys beside the
-// DOS ones, keys for the screenshot and the mute, and the speaker's volume. Read once before the window opens; never
+// DOS ones, keys for the screenshot and the mute, the speaker's volume, and the world board
+// with the player's name. Read once before the window opens; never
 // written. Whatever is wrong in it costs only that line.
 #pragma once
 
@@ -24,6 +25,8 @@ struct Settings {
     std::vector<Binding> keys;
     std::vector<machine::KeyUsage> screenshot, mute;  // the comforts' keys beside their own
     int volume = 100;
+    std::string board;   // the world board's URL, where finished games are sent; empty: none
+    std::string player;  // the name they are sent under
     std::vector<std::string> complaints;  // one line each, "FILE:LINE: what is wrong"
 };
 

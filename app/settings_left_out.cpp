@@ -7,4 +7,6 @@ void add_settings(machine::sdl::SdlPc::Options&) {}
 
 bool settings_built_in() { return false; }
 
+WorldSettings world_settings(bool) { return {}; }
+
 }  // namespace app

@@ -170,12 +170,22 @@ Settings parse_settings(std::string_view text, const std::string& file, const Ho
                 s.volume = level;
             continue;
         }
+        if (name == "board" || name == "player") {  // the world board the desktop sends its games to
+            const std::string v = trimmed(e.value);
+            if (name == "player")
+                s.player = v;
+            else if (v.starts_with("http://") || v.starts_with("https://"))
+                s.board = v;
+            else
+                complain("board is a URL beginning http:// or https://, not '" + v + "'");
+            continue;
+        }
         // Keys for a DOS key's keystroke, or for a comfort, which the game never sees.
         const auto action = std::find_if(machine::dos_keys.begin(), machine::dos_keys.end(),
                                          [&](const machine::DosKey& d) { return name == d.action; });
         std::vector<KeyUsage>* comfort = name == "screenshot" ? &s.screenshot : name == "mute" ? &s.mute : nullptr;
         if (action == machine::dos_keys.end() && !comfort) {
-            complain("no setting is named '" + e.name + "' (there are left, right, end, screenshot, mute and volume)");
+            complain("no setting is named '" + e.name + "' (there are left, right, end, screenshot, mute, volume, board and player)");
             continue;
         }
         const std::string setting = comfort ? name : std::string(action->action);

@@ -18,6 +18,29 @@ std::optional<std::string> loaded(ReadResult read, std::optional<Replay>& into)
 
 }  // namespace
 
+std::optional<std::string> level_name(const std::string& dir)
+{
+    const auto picture = file_sha256(dir + "/" + machine::data_files[0]);
+    const auto level = file_sha256(dir + "/" + machine::data_files[1]);
+    if (!picture || !level)
+        return std::nullopt;
+    return hex(*picture) + "-" + hex(*level);
+}
+
+Embedded with_data(std::span<const std::uint8_t> replay, const std::string& dir)
+{
+    ReadResult read = decode(replay);
+    if (!read.replay)
+        return {{}, read.error.message};
+    if (read.replay->embedded())
+        return {{replay.begin(), replay.end()}, {}};  // it carries its data already
+    if (auto why = data_mismatch(*read.replay, dir))
+        return {{}, *why};
+    if (auto why = hash_data_files(dir, true, read.replay->data))  // the same files: data_mismatch saw to it
+        return {{}, *why};
+    return {encode(*read.replay), {}};
+}
+
 std::optional<std::string> Session::load(machine::DataFile& in) { return loaded(decode(in), loaded_); }
 
 std::optional<std::string> Session::load(std::span<const std::uint8_t> bytes) { return loaded(decode(bytes), loaded_); }

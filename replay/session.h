@@ -18,6 +18,19 @@
 
 namespace replay {
 
+// The board's name for the level played on the data files in `dir`: the
+// SHA-256 of the picture and of the level, in lower-case hex, joined by '-';
+// nothing if either cannot be read.
+std::optional<std::string> level_name(const std::string& dir);
+
+// A replay's bytes again with the data files of `dir` carried in it, for a
+// board that has not got them: why not (not a replay, other data), or the bytes.
+struct Embedded {
+    std::vector<std::uint8_t> bytes;
+    std::string error;  // when bytes is empty
+};
+Embedded with_data(std::span<const std::uint8_t> replay, const std::string& dir);
+
 class Session {
 public:
     // A replay to watch, from a stream or its bytes: why it cannot be read (in

@@ -80,6 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
              Action::refuse,
              false,
              "--scores goes alone"},
+        Case{"world_lists_the_world_board", {"--world"}, Action::world, false, ""},
+        Case{"world_with_anything_else_is_refused", {"--world", "--scores"}, Action::refuse, false, "--world goes alone"},
+        Case{"submit_takes_a_file", {"--submit", "a.pgr"}, Action::submit, false, "", "a.pgr"},
+        Case{"submit_without_a_file_is_refused", {"--submit"}, Action::refuse, false, "--submit needs a file name"},
+        Case{"submit_and_verify_are_refused",
+             {"--submit", "a", "--verify", "b"},
+             Action::refuse,
+             false,
+             "--submit and --verify do not go together"},
         Case{"embed_data_alone_is_refused", {"--embed-data"}, Action::refuse, false, "--embed-data goes with --record"},
         Case{"embed_data_with_a_replay_is_refused",
              {"--replay", "a", "--embed-data"},
@@ -94,21 +103,24 @@ TEST(Usage, NamesEveryOptionTheKeysAndThisBuildsPlaces)
 {
     struct Case {
         const char* name;
-        bool settings;
+        bool settings, world;
         std::vector<const char*> named, not_named;
     };
     const Case cases[] = {
-        {"with settings", true,
-         {"$XDG_CONFIG_HOME/pengorm/pengorm.conf", "$XDG_DATA_HOME/pengorm", "XDG_PICTURES_DIR", "installed data", "pengorm(6)"},
-         {}},
-        {"without settings", false, {"Print", "pengorm(6)"}, {"pengorm.conf", "Extra keys"}},
+        {"with settings and the world board", true, true,
+         {"$XDG_CONFIG_HOME/pengorm/pengorm.conf", "$XDG_DATA_HOME/pengorm", "XDG_PICTURES_DIR", "installed data",
+          "pengorm(6)", "the world board are set", "--submit FILE    send"},
+         {"left out of this build"}},
+        {"without settings or the world board", false, false, {"Print", "pengorm(6)", "left out of this build"},
+         {"pengorm.conf", "Extra keys", "the world board are set"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string u = app::usage("pengorm", app::help_places(), c.settings);
+        const std::string u = app::usage("pengorm", app::help_places(), c.settings, c.world);
         EXPECT_TRUE(u.starts_with("Usage: pengorm "));
         for (const char* wanted : {"--fullscreen", "--record FILE", "--embed-data", "--replay FILE", "--verify FILE",
-                                   "--help", "--version", "--scores", "Q", "Esc", "Pause", "Print", "Alt+M"})
+                                   "--help", "--version", "--scores", "--submit FILE", "--world", "Q", "Esc", "Pause",
+                                   "Print", "Alt+M"})
             EXPECT_NE(u.find(wanted), std::string::npos) << wanted;
         for (const char* wanted : c.named)
             EXPECT_NE(u.find(wanted), std::string::npos) << wanted;

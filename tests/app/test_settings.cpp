@@ -21,6 +21,8 @@ struct Case {
     int volume;
     std::vector<std::string> complaints;  // each whole
     std::vector<KeyUsage> screenshot = {}, mute = {};
+    const char* board = "";
+    const char* player = "";
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -36,6 +38,8 @@ TEST_P(SettingsText, GiveTheirKeysVolumeAndComplaints)
     EXPECT_EQ(s.complaints, c.complaints);
     EXPECT_EQ(s.screenshot, c.screenshot);
     EXPECT_EQ(s.mute, c.mute);
+    EXPECT_EQ(s.board, c.board);
+    EXPECT_EQ(s.player, c.player);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
               {static_cast<KeyUsage>(42), KeyUsage::escape}},
              60,
              {}},
+        Case{"world_board_and_player",
+             "board = http://127.0.0.1:8080/ \nplayer =  Åsa L \n",
+             {},
+             100,
+             {},
+             {},
+             {},
+             "http://127.0.0.1:8080/",
+             "Åsa L"},
+        Case{"board_that_is_no_http_url",
+             "board = ftp://example\nboard = 127.0.0.1:8080\n",
+             {},
+             100,
+             {"/c/pengorm.conf:1: board is a URL beginning http:// or https://, not 'ftp://example'",
+              "/c/pengorm.conf:2: board is a URL beginning http:// or https://, not '127.0.0.1:8080'"}},
         Case{"volume_zero", "volume=0", {}, 0, {}},
         Case{"crlf_lines", "left = Left\r\nvolume = 7\r\n", {{left_arrow, KeyUsage::q}}, 7, {}},
         Case{"a_name_that_does_not_exist",
@@ -94,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
              "up = W\nvolume = loud\nvolume = 101\nright = D,\n[keys]\nleft = A\n",
              {{d, KeyUsage::leftbracket}},
              100,
-             {"/c/pengorm.conf:1: no setting is named 'up' (there are left, right, end, screenshot, mute and volume)",
+             {"/c/pengorm.conf:1: no setting is named 'up' (there are left, right, end, screenshot, mute, volume, board "
+              "and player)",
               "/c/pengorm.conf:2: volume is a whole number from 0 to 100, not 'loud'",
               "/c/pengorm.conf:3: volume is a whole number from 0 to 100, not '101'",
               "/c/pengorm.conf:4: an empty key name for right",
