@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/common/best_order.h"
 #include "app/common/picture_png.h"
@@ -36,6 +37,10 @@ void page_key_named(const char* name);
 void page_picture_made(const std::uint8_t* bytes, int size);
 // The best games kept of those given to web_best_add, best first: indices among them.
 void page_best_order(const int* indices, int n);
+// The world board's name for the level played here, or null when the data cannot be read.
+void page_world_level(const char* level);
+// The replay at /replay/send again with the page's data in it (bytes), or why not (error).
+void page_world_embedded(const std::uint8_t* bytes, int size, const char* error);
 }
 
 namespace {
@@ -49,6 +54,7 @@ constexpr std::size_t best_games_max = 1000;  // the page keeps ten; more is a d
 
 constexpr const char* data_dir = "/data";            // the files beside the page
 constexpr const char* watch_file = "/replay/watch";  // where the page puts a replay to watch
+constexpr const char* send_file = "/replay/send";    // and one to send to the world board
 
 // A file of the module's file system as a stream. No iostreams or
 // std::filesystem here: they would triple the module.
@@ -151,6 +157,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key_name()
     const auto key = machine::key_at_code(code);
     const std::string_view name = key ? machine::key_name(*key) : std::string_view();
     page_key_named(name.empty() ? "" : name.data());
+}
+
+// The page: the level played, named for the world board, through page_world_level.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_world_level()
+{
+    const auto level = replay::level_name(data_dir);
+    page_world_level(level ? level->c_str() : nullptr);
+}
+
+// The page: the replay it put at /replay/send with the data files in it, for a
+// board that has not got them, through page_world_embedded.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_world_embedded()
+{
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* file = std::fopen(send_file, "rb")) {
+        PageFile in(file);
+        unsigned char chunk[4096];
+        while (std::size_t n = in.read(chunk, sizeof chunk))
+            bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const replay::Embedded carried = replay::with_data(bytes, data_dir);
+    page_world_embedded(carried.bytes.data(), static_cast<int>(carried.bytes.size()),
+                        carried.bytes.empty() ? carried.error.c_str() : nullptr);
 }
 
 // The page: the largest replay the module reads.

@@ -6,7 +6,7 @@
 // tab and the keys elsewhere, through the core's pause), touch.js and gamepad.js.
 'use strict';
 /* global Speaker, GameFocus, Pauses, TouchInput, GamepadInput, loadSite, Replays */
-/* global Settings, PauseControl, BestScores, PictureSave */
+/* global Settings, PauseControl, BestScores, PictureSave, WorldBoard */
 
 // A task after ms milliseconds. The game's waits follow one another from inside
 // timer tasks, where setTimeout would clamp a short wait to 4 ms; a scheduled
@@ -59,6 +59,7 @@ class Page extends EventTarget {
     this.pause = new PauseControl(this);
     this.scores = new BestScores(this);
     this.pictures = new PictureSave(this);
+    this.world = new WorldBoard(this);  // world.js: the world board at the page's origin
     this.fit();
   }
 

@@ -8,4 +8,9 @@ mergeInto(LibraryManager.library, {
   },
   page_replay_played: function(verdict, ok) { Module.page.replays.played(UTF8ToString(verdict), ok !== 0); },
   page_replay_checked: function(refusal) { Module.page.replays.checked(refusal ? UTF8ToString(refusal) : null); },
+  // and to the world board's (world.js)
+  page_world_level: function(level) { Module.page.world.levelNamed(level ? UTF8ToString(level) : null); },
+  page_world_embedded: function(bytes, size, error) {
+    Module.page.world.embedded(error ? null : HEAPU8.slice(bytes, bytes + size), error ? UTF8ToString(error) : null);
+  },
 });
