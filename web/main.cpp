@@ -166,8 +166,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_world_level()
     page_world_level(level ? level->c_str() : nullptr);
 }
 
-// The page: the replay it put at /replay/send with the data files in it, for a
-// board that has not got them, through page_world_embedded.
+// The page: the replay it put at /replay/send with the data files in it, for the
+// world board, which keeps the shipped data alone; through page_world_embedded.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_world_embedded()
 {
     std::vector<std::uint8_t> bytes;

@@ -6,7 +6,7 @@
 // are the players' own text, shown with textContent only.
 'use strict';
 /* exported WorldBoard */
-/* global comfortButton */
+/* global comfortButton, Module */
 
 const worldShown = 10;
 const worldNameKey = 'pengorm-world-name';
@@ -144,8 +144,8 @@ class WorldBoard {
                       {method: 'POST', body: bytes, headers: {'Content-Type': 'application/octet-stream'}}, 60000);
   }
 
-  // The last finished game, sent; a board that has not got the page's data
-  // (the page played other files) is sent it again with them inside.
+  // The last finished game, sent with the page's data files in it: the board
+  // keeps the shipped data alone, and the page may play any.
   async send() {
     const name = this.name.value.trim();
     const bytes = this.toSend;
@@ -161,20 +161,18 @@ class WorldBoard {
     } catch (e) {
       // kept for this visit only
     }
+    if (!Module.FS.analyzePath('/replay').exists) Module.FS.mkdir('/replay');
+    Module.FS.writeFile('/replay/send', bytes);
+    this.carried = null;
+    Module._web_world_embedded();  // answers through embedded(), at once
+    Module.FS.unlink('/replay/send');
+    if (!this.carried || !this.carried.bytes) {
+      this.say('not sent: ' + (this.carried ? this.carried.error : 'the module did not answer'));
+      return;
+    }
     this.sendButton.disabled = true;
     this.say('sending…');
-    let answer = await this.post(name, bytes);
-    if (answer.status === 422 && /^played on other data/.test(answer.json.error)) {
-      if (!Module.FS.analyzePath('/replay').exists) Module.FS.mkdir('/replay');
-      Module.FS.writeFile('/replay/send', bytes);
-      this.carried = null;
-      Module._web_world_embedded();  // answers through embedded(), at once
-      Module.FS.unlink('/replay/send');
-      if (this.carried && this.carried.bytes)
-        answer = await this.post(name, this.carried.bytes);
-      else
-        answer = {status: 422, json: {error: this.carried ? this.carried.error : 'the module did not answer'}};
-    }
+    const answer = await this.post(name, this.carried.bytes);
     if ((answer.status === 200 || answer.status === 201) && Number.isInteger(answer.json.rank)) {
       if (this.toSend === bytes) this.toSend = null;
       this.say('sent: rank ' + answer.json.rank + ' on the world board');

@@ -33,17 +33,23 @@ def free_port():
         return s.getsockname()[1]
 
 
+def site_copy(files=None):
+    """A temporary copy of the built site, with these data files in place of its own."""
+    copy = tempfile.mkdtemp(prefix="pengorm-web-site-")
+    for name in os.listdir(site_dir()):
+        if not name.endswith(".dat") or files is None:
+            shutil.copy(os.path.join(site_dir(), name), copy)
+    for name, data in (files or {}).items():
+        with open(os.path.join(copy, name), "wb") as f:
+            f.write(data)
+    return copy
+
+
 class Site:
     """A copy of the built site with the given data files, served on 127.0.0.1."""
 
     def __init__(self, files=None):
-        self.dir = tempfile.mkdtemp(prefix="pengorm-web-site-")
-        for name in os.listdir(site_dir()):
-            if not name.endswith(".dat") or files is None:
-                shutil.copy(os.path.join(site_dir(), name), self.dir)
-        for name, data in (files or {}).items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
+        self.dir = site_copy(files)
         # A free port can be taken before the server binds it, and a crowded host can take many
         # seconds to start Python: up to three servers, each given a minute to answer.
         for attempt in range(3):
