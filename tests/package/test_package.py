@@ -24,12 +24,18 @@ def run(*command, **kw):
     return h.run(list(command), capture_output=True, text=True, **kw)
 
 
-class Package(unittest.TestCase):
+class Unpacked(unittest.TestCase):
+    """A package (`package`, as dist/make-package names it), built and unpacked
+    into a scratch root (self.root) for the class."""
+    package = "pengorm"
+    cmake_args = []
+
     @classmethod
     def setUpClass(cls):
         build = os.environ.get("PENGORM_PACKAGE_BUILD") or tempfile.mkdtemp(prefix="pengorm-package-")
-        extra = os.environ.get("PENGORM_PACKAGE_CMAKE_ARGS", "").split()
-        made = run(os.path.join(SOURCE, "dist/make-package"), build, *extra)
+        extra = os.environ.get("PENGORM_PACKAGE_CMAKE_ARGS", "").split() + cls.cmake_args
+        made = run(os.path.join(SOURCE, "dist/make-package"), build, *extra,
+                   env=dict(os.environ, PENGORM_PACKAGE=cls.package))
         if made.returncode != 0:
             raise AssertionError("dist/make-package failed:\n" + made.stdout + made.stderr)
         cls.deb = made.stdout.split()[-1]
@@ -43,7 +49,9 @@ class Package(unittest.TestCase):
     def path(self, relative):
         return os.path.join(self.root, relative)
 
-    def test_the_control_fields_name_the_game_section_games_and_the_sdl_runtime(self):
+
+class Package(Unpacked):
+    def test_the_control_fields_name_the_game_section_games_and_the_sdl_and_curl_runtimes(self):
         fields = {}
         for line in run("dpkg-deb", "--field", self.deb).stdout.splitlines():
             if line[:1] not in (" ", ""):
@@ -53,6 +61,7 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Section"], "games")
         depends = [d.split()[0] for d in fields["Depends"].split(",")]
         self.assertIn("libsdl2-2.0-0", depends)
+        self.assertIn("libcurl4", depends)  # the world board's client
         self.assertIn("libc6", depends)
         self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
 
