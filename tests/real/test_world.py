@@ -18,11 +18,13 @@ SCORE = "Your Score: "
 SILENT = "pengorm: no audio device (SDL's dummy driver); playing silent\n"  # the window's own line, always
 
 
-def closed_port():
-    """A port of 127.0.0.1 nothing listens on: one bound, then let go."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def refusing_port(test):
+    """A port of 127.0.0.1 that refuses connections: bound and never listened on,
+    and held for the test, so no other server can take it meanwhile."""
+    held = socket.socket()
+    test.addCleanup(held.close)
+    held.bind(("127.0.0.1", 0))
+    return held.getsockname()[1]
 
 
 def settings(board):
@@ -79,7 +81,7 @@ class FinishedGames(InAWindow):
                          (0, "world board: rank 1, score 2 (sent before)\n", ""))
 
     def test_a_board_that_is_down_costs_one_line_and_the_game_is_kept(self):
-        board = "http://127.0.0.1:%d" % closed_port()
+        board = "http://127.0.0.1:%d" % refusing_port(self)
         game, window = self.start(with_settings(coins_board(1), settings(board)))
         self.assertEqual(self.finish(game, window), 0, game.stderr)
         self.assertEqual(game.stdout, SCORE + "1\n")
