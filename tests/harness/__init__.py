@@ -2,7 +2,6 @@
 the benchmarks share, one module a concern: crafted data files (boards), the
 game as a process (process), its window on an X server (screen), an X server
 of the test's own (display), recorded audio and the speaker's checks (audio),
-the world board's server on a port and state of its own (board_server),
 and case tables that make each row a ctest entry (cases). Every wait is for
 something to be seen: a window, a colour in it, a line in the game's frame
 log, the process's end; never a fixed sleep. Each test module is a unittest
@@ -15,4 +14,3 @@ from harness.screen import *  # noqa: F401,F403
 from harness.display import *  # noqa: F401,F403
 from harness.audio import *  # noqa: F401,F403
 from harness.cases import *  # noqa: F401,F403
-from harness.board_server import *  # noqa: F401,F403

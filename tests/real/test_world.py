@@ -5,12 +5,14 @@ only) and `pengorm --world` lists it; a board that is down costs one line on
 stderr and the game is still among the best scores; --submit of a damaged
 file shows the board's refusal, the line --verify prints."""
 import os
+import shutil
 import socket
-import subprocess
+import tempfile
 import unittest
 
 import harness as h
 from harness import replay_file as rf
+from server.board_process import Server
 from real.test_comforts import ORANGE, InAWindow, coins_board, with_settings
 from real.test_replays import Folder, quick_board, verify
 
@@ -38,9 +40,19 @@ def replay(folder, finished=True):
 
 
 def run(args, cwd, settings_dir):
-    env = h.with_leak_detection({k: v for k, v in os.environ.items() if k != "DISPLAY"})
-    env.update(XDG_CONFIG_HOME=os.path.join(settings_dir, "config"), XDG_DATA_HOME=os.path.join(settings_dir, "data"))
-    return subprocess.run([h.pengorm_binary()] + args, cwd=cwd, env=env, capture_output=True, text=True, timeout=60)
+    """The game's command line with the settings and best scores of settings_dir, as a game there had them."""
+    env = h.with_leak_detection(h.own_home({k: v for k, v in os.environ.items() if k != "DISPLAY"}, settings_dir))
+    return h.run([h.pengorm_binary()] + args, cwd=cwd, env=env, capture_output=True, text=True, timeout=60)
+
+
+def board(cleanups, site=None):
+    """The board's server (tests/server/board_process.py) on a free port and a folder of
+    its own, with the shipped data; stopped by the cleanups (a test's addCleanup); its URL."""
+    root = tempfile.mkdtemp(prefix="pengorm-board-")
+    server = Server(root, args=["--site", site] if site else [])
+    cleanups(shutil.rmtree, root, True)
+    cleanups(server.stop)
+    return server, "http://127.0.0.1:%d" % server.port
 
 
 def by_a_key(test, game, window):
@@ -61,11 +73,10 @@ class FinishedGames(InAWindow):
     ]
 
     def setUp(self):
-        self.board = h.BoardServer()
-        self.addCleanup(self.board.close)
+        _, self.url = board(self.addCleanup)
 
     def case(self, end):
-        game, window = self.start(with_settings(coins_board(2), settings(self.board.url)))
+        game, window = self.start(with_settings(coins_board(2), settings(self.url)))
         self.assertEqual(end(self, game, window), 0, game.stderr)
         self.assertEqual((game.stdout, game.stderr), (SCORE + "2\nworld board: rank 1, score 2\n", SILENT))
         listed = run(["--world"], game.dir, game.dir)
@@ -111,17 +122,13 @@ class Submit(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.board = h.BoardServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.board.close()
+        _, cls.url = board(cls.addClassCleanup)
 
     def case(self, damage):
         folder = Folder(quick_board())
         self.addCleanup(folder.close)
         os.makedirs(folder.path("config/pengorm"))
-        folder.write("config/pengorm/pengorm.conf", settings(self.board.url).encode())
+        folder.write("config/pengorm/pengorm.conf", settings(self.url).encode())
         damaged = damage(replay(folder))
         folder.write("game.pgr", replay(folder, finished=False) if damaged is None else damaged)
         verdict = verify(folder, "game.pgr")
@@ -129,7 +136,7 @@ class Submit(unittest.TestCase):
         why = verdict.stderr.strip()[len("pengorm: game.pgr: "):]
         sent = run(["--submit", "game.pgr"], folder.dir, folder.dir)
         self.assertEqual((sent.returncode, sent.stdout, sent.stderr),
-                         (1, "", "pengorm: not sent to the world board %s: %s\n" % (self.board.url, why)))
+                         (1, "", "pengorm: not sent to the world board %s: %s\n" % (self.url, why)))
 
     def test_a_good_one_is_ranked_and_without_a_board_it_is_refused(self):
         folder = Folder(quick_board())
@@ -139,7 +146,7 @@ class Submit(unittest.TestCase):
         self.assertEqual((nowhere.returncode, nowhere.stdout), (1, ""))
         self.assertRegex(nowhere.stderr, r"^pengorm: no world board: set board = URL in .*/config/pengorm/pengorm.conf\n$")
         os.makedirs(folder.path("config/pengorm"))
-        folder.write("config/pengorm/pengorm.conf", settings(self.board.url).encode())
+        folder.write("config/pengorm/pengorm.conf", settings(self.url).encode())
         sent = run(["--submit", "game.pgr"], folder.dir, folder.dir)
         self.assertEqual((sent.returncode, sent.stdout, sent.stderr), (0, "world board: rank 1, score 0\n", ""))
 

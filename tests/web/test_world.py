@@ -9,10 +9,10 @@ import re
 import shutil
 import unittest
 
-import harness as h
 from harness import browser as b
 import test_web_replays
 from real.test_replays import coin_board
+from real.test_world import board
 
 SCORE = "Your Score: "
 R = ("KeyR", "r", "r", 82)
@@ -47,9 +47,8 @@ class WorldBoardInThePage(b.BrowserTest):
         return self.browser.evaluate("[...document.querySelectorAll('#world-list li span')].map((s) => s.textContent)")
 
     def test_a_game_sent_is_listed_and_watched_from_there_to_the_same_score_line(self):
-        board = h.BoardServer(site=self.site)
-        self.addCleanup(board.close)
-        self.open(board.url + "/")
+        _, url = board(self.addCleanup, site=self.site)
+        self.open(url + "/")
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), "no games on the world board for this level yet")
         self.assertTrue(self.browser.evaluate("document.getElementById('world-send').disabled"))
         line = self.play()
@@ -73,7 +72,7 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.errors(), [])
 
         # a new visit: the name kept, the board as it was; Watch loads the game, R plays it
-        self.open(board.url + "/")
+        self.open(url + "/")
         self.assertEqual(self.browser.evaluate("document.getElementById('world-name').value"), NAME)
         self.browser.evaluate("""new Promise((resolve) => {
             const check = () => {
@@ -94,11 +93,10 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.errors(), [])
 
     def test_with_the_board_stopped_the_page_plays_and_the_panel_says_so(self):
-        board = h.BoardServer(site=self.site)
-        self.addCleanup(board.close)
-        self.open(board.url + "/")
+        server, url = board(self.addCleanup, site=self.site)
+        self.open(url + "/")
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), "no games on the world board for this level yet")
-        self.assertEqual(board.close(), 0)
+        self.assertEqual(server.stop(), 0)
         line = self.play()
         self.assertTrue(line.startswith(SCORE), line)
         self.assertEqual(self.browser.evaluate(said_when("t === %r" % UNREACHABLE)), UNREACHABLE)
