@@ -188,14 +188,18 @@ class Browser:
 
     def errors(self):
         """Console errors, uncaught exceptions and the browser's own error entries about the
-        site open now (a site closed before, whose service worker was still fetching, is not its)."""
+        site open now (a site closed before, whose service worker was still fetching, is not its).
+        The world board's failures to load are none: a static host or an offline page has no board,
+        and the page says so in its panel (world.js)."""
         found = [text for kind, text in self.console() if kind in ("error", "assert")]
         for e in self.events:
             if e["method"] == "Runtime.exceptionThrown":
                 found.append(json.dumps(e["params"]["exceptionDetails"]))
             elif e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error":
                 url = e["params"]["entry"].get("url", "")
-                if not (url and self.origin and url.startswith("http") and not url.startswith(self.origin)):
+                no_board = url.startswith(self.origin + "api/")
+                if not no_board and not (url and self.origin and url.startswith("http")
+                                         and not url.startswith(self.origin)):
                     found.append(e["params"]["entry"]["text"])
         return found
 

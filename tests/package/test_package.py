@@ -35,7 +35,7 @@ class Unpacked(unittest.TestCase):
         build = os.environ.get("PENGORM_PACKAGE_BUILD") or tempfile.mkdtemp(prefix="pengorm-package-")
         extra = os.environ.get("PENGORM_PACKAGE_CMAKE_ARGS", "").split() + cls.cmake_args
         made = run(os.path.join(SOURCE, "dist/make-package"), build, *extra,
-                   env=dict(os.environ, PENGORM_PACKAGE=cls.package))
+                   env=dict(h.isolated_env(), PENGORM_PACKAGE=cls.package))
         if made.returncode != 0:
             raise AssertionError("dist/make-package failed:\n" + made.stdout + made.stderr)
         cls.deb = made.stdout.split()[-1]

@@ -15,6 +15,7 @@ import tempfile
 import unittest
 import urllib.request
 
+import harness as h
 from test_package import Unpacked, run
 
 UNIT = "lib/systemd/system/pengorm-server.service"
@@ -75,7 +76,7 @@ class ServerPackage(Unpacked):
             self.assertIn("world.js", os.listdir(self.path(SHARE + "/site")))
         self.assertTrue(os.access(self.path("usr/sbin/pengorm-server"), os.X_OK))
         out = run("man", "--warnings", "-l", self.path("usr/share/man/man8/pengorm-server.8.gz"),
-                  env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+                  env=dict(h.isolated_env(), MANWIDTH="80", LC_ALL="C.UTF-8"))
         self.assertEqual((out.returncode, out.stderr), (0, ""))
         for section in ("SYNOPSIS", "OPTIONS", "THE API", "FILES"):
             self.assertIn("\n" + section + "\n", out.stdout)
@@ -102,11 +103,12 @@ class ServerPackage(Unpacked):
         for name in os.listdir("/lib/systemd/system"):
             if name.endswith(".target") and not os.path.exists(os.path.join(targets, "lib/systemd/system", name)):
                 shutil.copy("/lib/systemd/system/" + name, os.path.join(targets, "lib/systemd/system"))
-        env = dict(os.environ, MANPATH=os.path.join(targets, "usr/share/man"))
+        env = dict(h.isolated_env(), MANPATH=os.path.join(targets, "usr/share/man"))
         verified = run("systemd-analyze", "--root=" + targets, "verify",
                        os.path.join(targets, UNIT), env=env)
         self.assertEqual((verified.returncode, verified.stdout + verified.stderr), (0, ""))
-        security = run("systemd-analyze", "security", "--offline=yes", "--root=" + targets, "pengorm-server.service")
+        security = run("systemd-analyze", "security", "--offline=yes", "--root=" + targets, "pengorm-server.service",
+                       env=env)
         exposure = re.search(r"Overall exposure level for pengorm-server.service: ([\d.]+) (\w+)", security.stdout)
         self.assertTrue(exposure, security.stdout + security.stderr)
         self.assertEqual(exposure.group(2), "OK", exposure.group(0))
@@ -120,7 +122,7 @@ class ServerPackage(Unpacked):
                 "--data", self.path(options["--data"].lstrip("/"))]
         if "--site" in options:
             args += ["--site", self.path(options["--site"].lstrip("/"))]
-        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        proc = h.popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             url = re.search(r"on (http://127\.0\.0\.1:\d+)/", proc.stdout.readline()).group(1)
             digests = []

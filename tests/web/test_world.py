@@ -113,6 +113,7 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), UNREACHABLE)
         self.assertTrue(self.play().startswith(SCORE))
         self.assertEqual(self.browser.evaluate("document.getElementById('world-said').textContent"), UNREACHABLE)
+        self.assertEqual(self.browser.errors(), [])  # the board's 404 alone, which the page expects
 
 
 if __name__ == "__main__":
