@@ -185,7 +185,8 @@ Settings parse_settings(std::string_view text, const std::string& file, const Ho
                                          [&](const machine::DosKey& d) { return name == d.action; });
         std::vector<KeyUsage>* comfort = name == "screenshot" ? &s.screenshot : name == "mute" ? &s.mute : nullptr;
         if (action == machine::dos_keys.end() && !comfort) {
-            complain("no setting is named '" + e.name + "' (there are left, right, end, screenshot, mute, volume, board and player)");
+            complain("no setting is named '" + e.name +
+                     "' (there are left, right, end, screenshot, mute, volume, board and player)");
             continue;
         }
         const std::string setting = comfort ? name : std::string(action->action);

@@ -120,10 +120,7 @@ std::string refusal(const Answer& a)
     return "it answered " + std::to_string(a.status);
 }
 
-bool is_integer(const nlohmann::json& j, const char* key)
-{
-    return j.contains(key) && j[key].is_number_integer();
-}
+bool is_integer(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_number_integer(); }
 
 int not_sent(const std::string& board, const std::string& why)
 {
@@ -150,8 +147,8 @@ int send_to_world(const std::string& board, const std::string& player, const std
     const auto j = json_of(a);
     if (!j || !is_integer(*j, "rank") || !is_integer(*j, "score"))
         return not_sent(board, garbled);
-    std::printf("world board: rank %lld, score %lld%s\n", (*j)["rank"].get<long long>(),
-                (*j)["score"].get<long long>(), a.status == 200 ? " (sent before)" : "");
+    std::printf("world board: rank %lld, score %lld%s\n", (*j)["rank"].get<long long>(), (*j)["score"].get<long long>(),
+                a.status == 200 ? " (sent before)" : "");
     std::fflush(stdout);
     return 0;
 }
@@ -169,9 +166,8 @@ int print_world(const std::string& board, const std::string& level, std::FILE* o
     if (!j || !j->contains("best") || !(*j)["best"].is_array())
         return cannot(garbled);
     for (const nlohmann::json& game : (*j)["best"]) {
-        if (!game.is_object() || !is_integer(game, "rank") || !is_integer(game, "score") ||
-            !game.contains("player") || !game["player"].is_string() || !game.contains("date") ||
-            !game["date"].is_string())
+        if (!game.is_object() || !is_integer(game, "rank") || !is_integer(game, "score") || !game.contains("player") ||
+            !game["player"].is_string() || !game.contains("date") || !game["date"].is_string())
             return cannot(garbled);
         std::fprintf(out, "%2lld  %5lld  %s  %s\n", game["rank"].get<long long>(), game["score"].get<long long>(),
                      printable(game["date"].get<std::string>()).c_str(),

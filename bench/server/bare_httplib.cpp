@@ -26,7 +26,8 @@ int main(int argc, char** argv)
             const int on = 1;
             setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         });
-    server.Get("/file", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+    server.Get("/file",
+               [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0)
         return 1;
