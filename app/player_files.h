@@ -17,14 +17,6 @@ void add_player_files(machine::sdl::SdlPc::Options& options);
 
 // A game that reached its end, as its replay's bytes and the line it printed,
 // kept among the best scores if it is one; what goes wrong, one line on stderr.
-// The settings file's world board and player name (empty where the build has
-// no settings file); its complaints on stderr only with `complain`.
-struct WorldSettings {
-    std::string board, player;
-    std::string file;  // the settings file's name, for messages
-};
-WorldSettings world_settings(bool complain);
-
 void keep_finished_game(const std::vector<std::uint8_t>& replay_bytes, const std::string& score_line);
 
 }  // namespace app

@@ -13,10 +13,9 @@ import unittest
 import harness as h
 from harness import replay_file as rf
 from server.board_process import Server
-from real.test_comforts import ORANGE, InAWindow, coins_board, with_settings
-from real.test_replays import Folder, quick_board, verify
+from real.test_comforts import InAWindow, coins_board, with_settings
+from real.test_replays import Folder, verify
 
-SCORE = "Your Score: "
 SILENT = "pengorm: no audio device (SDL's dummy driver); playing silent\n"  # the window's own line, always
 
 
@@ -56,11 +55,11 @@ def board(cleanups, site=None):
 
 
 def by_a_key(test, game, window):
-    return test.finish(game, window)
+    return test.screen.finish_game(game, window)
 
 
 def closed_on_its_score_screen(test, game, window):
-    test.screen.wait_for_colour(window, ORANGE)
+    test.screen.wait_for_colour(window, h.ORANGE)
     test.screen.close_window(window)
     return game.wait(30)
 
@@ -78,7 +77,7 @@ class FinishedGames(InAWindow):
     def case(self, end):
         game, window = self.start(with_settings(coins_board(2), settings(self.url)))
         self.assertEqual(end(self, game, window), 0, game.stderr)
-        self.assertEqual((game.stdout, game.stderr), (SCORE + "2\nworld board: rank 1, score 2\n", SILENT))
+        self.assertEqual((game.stdout, game.stderr), (h.SCORE + "2\nworld board: rank 1, score 2\n", SILENT))
         listed = run(["--world"], game.dir, game.dir)
         self.assertEqual((listed.returncode, listed.stderr), (0, ""))
         (line,) = listed.stdout.splitlines()
@@ -94,8 +93,8 @@ class FinishedGames(InAWindow):
     def test_a_board_that_is_down_costs_one_line_and_the_game_is_kept(self):
         board = "http://127.0.0.1:%d" % refusing_port(self)
         game, window = self.start(with_settings(coins_board(1), settings(board)))
-        self.assertEqual(self.finish(game, window), 0, game.stderr)
-        self.assertEqual(game.stdout, SCORE + "1\n")
+        self.assertEqual(self.screen.finish_game(game, window), 0, game.stderr)
+        self.assertEqual(game.stdout, h.SCORE + "1\n")
         self.assertTrue(game.stderr.startswith(SILENT), game.stderr)
         (line,) = game.stderr[len(SILENT):].splitlines()
         self.assertTrue(line.startswith("pengorm: not sent to the world board %s: cannot reach it: " % board), line)
@@ -116,7 +115,7 @@ class Submit(unittest.TestCase):
     cases = [
         ("truncated", lambda good: good[:len(good) // 2]),
         ("a_byte_changed", lambda good: good[:12] + bytes([good[12] ^ 1]) + good[13:]),
-        ("not_a_replay", lambda good: quick_board()["tovkel02.dat"]),
+        ("not_a_replay", lambda good: h.quick_board()["tovkel02.dat"]),
         ("unfinished", lambda good: None),
     ]
 
@@ -125,7 +124,7 @@ class Submit(unittest.TestCase):
         _, cls.url = board(cls.addClassCleanup)
 
     def case(self, damage):
-        folder = Folder(quick_board())
+        folder = Folder(h.quick_board())
         self.addCleanup(folder.close)
         os.makedirs(folder.path("config/pengorm"))
         folder.write("config/pengorm/pengorm.conf", settings(self.url).encode())
@@ -139,7 +138,7 @@ class Submit(unittest.TestCase):
                          (1, "", "pengorm: not sent to the world board %s: %s\n" % (self.url, why)))
 
     def test_a_good_one_is_ranked_and_without_a_board_it_is_refused(self):
-        folder = Folder(quick_board())
+        folder = Folder(h.quick_board())
         self.addCleanup(folder.close)
         folder.write("game.pgr", replay(folder))
         nowhere = run(["--submit", "game.pgr"], folder.dir, folder.dir)

@@ -9,12 +9,12 @@ import re
 import shutil
 import unittest
 
+import harness as h
 from harness import browser as b
 import test_web_replays
 from real.test_replays import coin_board
 from real.test_world import board
 
-SCORE = "Your Score: "
 R = ("KeyR", "r", "r", 82)
 UNREACHABLE = "the world board cannot be reached"
 NAME = "<b>Åsa</b> & co"  # text, never markup
@@ -61,7 +61,7 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.evaluate(said_when("t.startsWith('sent') || t.startsWith('not')"), 60),
                          "sent: rank 1 on the world board")
         self.assertTrue(self.browser.evaluate("document.getElementById('world-send').disabled"))
-        score = line[len(SCORE):]
+        score = line[len(h.SCORE):]
         self.browser.evaluate("""new Promise((resolve) => {
             const check = () => document.querySelector('#world-list li') ? resolve() : setTimeout(check, 20);
             check();
@@ -98,7 +98,7 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), "no games on the world board for this level yet")
         self.assertEqual(server.stop(), 0)
         line = self.play()
-        self.assertTrue(line.startswith(SCORE), line)
+        self.assertTrue(line.startswith(h.SCORE), line)
         self.assertEqual(self.browser.evaluate(said_when("t === %r" % UNREACHABLE)), UNREACHABLE)
         self.assertEqual(self.listed(), [])
         self.browser.evaluate("document.getElementById('world-name').value = 'ann'; "
@@ -111,7 +111,7 @@ class WorldBoardInThePage(b.BrowserTest):
         self.addCleanup(site.close)
         self.open(site.url)
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), UNREACHABLE)
-        self.assertTrue(self.play().startswith(SCORE))
+        self.assertTrue(self.play().startswith(h.SCORE))
         self.assertEqual(self.browser.evaluate("document.getElementById('world-said').textContent"), UNREACHABLE)
         self.assertEqual(self.browser.errors(), [])  # the board's 404 alone, which the page expects
 
