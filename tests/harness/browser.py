@@ -264,6 +264,13 @@ def console_text(event):
 
 
 # The keys the tests type: KeyboardEvent.code, key, text, Windows virtual key.
+def animation_frames(n):
+    """A promise of the page's next n animation frames: time counted in frames the
+    page could draw, whatever the host's load, never in milliseconds."""
+    return ("new Promise((resolve) => { let left = %d; const tick = () => --left > 0 ?"
+            " requestAnimationFrame(tick) : resolve(); requestAnimationFrame(tick); })" % n)
+
+
 KEYS = {
     "q": ("KeyQ", "q", "q", 81),
     "å": ("BracketLeft", "å", "å", 219),

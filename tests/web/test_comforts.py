@@ -155,8 +155,9 @@ class Pause(Comforts):
             self.assertEqual(self.js("Module.page.pause.paused"), True)
             self.js("window.sound = []; 0")
             at = self.js("snake.framesSeen.length")
-            # a second paused: the board's 30 frames would be far on were the clock running
-            self.js("new Promise((resolve) => setTimeout(resolve, 1000))")
+            # sixty of the page's animation frames paused (a second at the display's 60 Hz): the
+            # game's frames would be some fourteen on were its clock running
+            self.js(b.animation_frames(60))
             self.assertEqual(self.js("snake.framesSeen.length"), at)
             self.assertEqual(self.js("[document.getElementById('paused').hidden, document.title]"),
                              [False, "Snake (paused)"])

@@ -258,7 +258,9 @@ class Tab(PageCase):
             self.browser.key("Tab", "Tab", None, 9)
             self.assertFalse(self.js("document.getElementById('hint').hidden"))
             self.assertEqual(self.js("document.getElementById('hint').textContent"), "paused: click to play")
-            self.js("new Promise((resolve) => setTimeout(resolve, 2000))")
+            # two seconds of the page's animation frames at 60 Hz: the board's 30 frames would be
+            # over were the game still taking the keys
+            self.js(b.animation_frames(120))
             self.assertEqual(self.score_lines(), [])
             box = self.js("(() => { const r = document.getElementById('box').getBoundingClientRect();"
                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
