@@ -36,6 +36,7 @@ public:
     std::int64_t now = 1'000 * ms;
     std::multimap<std::int64_t, std::function<void()>> at;  // host time -> what happens
     std::vector<std::int64_t> frames;                       // host times the game's poll saw a retrace
+    std::vector<std::int64_t> retraces;                     // and those retraces' numbers on the game's clock
     std::vector<machine::Picture> shown;
     std::vector<std::int64_t> shown_at;
     std::vector<machine::SpeakerChange> changes;
@@ -70,7 +71,11 @@ public:
         shown.push_back(picture);
         shown_at.push_back(now);
     }
-    void frame_seen(std::int64_t host_ns, int) override { frames.push_back(host_ns); }
+    void frame_seen(std::int64_t host_ns, std::int64_t retrace_no, int) override
+    {
+        frames.push_back(host_ns);
+        retraces.push_back(retrace_no);
+    }
     std::optional<int> halt_requested() override { return halt; }
     std::int64_t speaker_lead_ns() override { return 20 * ms; }
     std::int64_t speaker_earliest_ns() override { return earliest; }
@@ -125,8 +130,10 @@ TEST(RealtimePc, FramesComeFiveRetracesApartAndAnUnchangedPictureIsNotHandedOver
     for (unsigned char c : {1, 2, 3, 3, 4})
         frame(pc, c);
     ASSERT_EQ(host.frames.size(), 5u);
-    for (std::size_t i = 1; i < host.frames.size(); ++i)
+    for (std::size_t i = 1; i < host.frames.size(); ++i) {
         EXPECT_EQ(host.frames[i] - host.frames[i - 1], frame_ns);
+        EXPECT_EQ(host.retraces[i] - host.retraces[i - 1], 5);
+    }
     // the mode set with the first frame, then one picture a changed frame: none for the repeat of 3
     ASSERT_EQ(host.shown.size(), 4u);
     EXPECT_EQ(host.shown.back().mode, machine::mode_graphics);
@@ -150,6 +157,7 @@ TEST(RealtimePc, AHiddenSpanIsNoTimeToTheGameAndTheSpeakerIsSilentThrough)
     ASSERT_EQ(host.frames.size(), 4u);
     EXPECT_EQ(host.frames[1] - host.frames[0], frame_ns);
     EXPECT_EQ(host.frames[2] - host.frames[1], frame_ns + hidden_ns);  // the frame whose delay was hidden
+    EXPECT_EQ(host.retraces[2] - host.retraces[1], 5);                 // to the game, five retraces still
     EXPECT_EQ(host.frames[3] - host.frames[2], frame_ns);
     for (std::int64_t t : host.shown_at)
         EXPECT_FALSE(t > hidden_at && t < hidden_at + hidden_ns) << "a picture shown while hidden";

@@ -202,7 +202,7 @@ class Page extends EventTarget {
   }
 
   // The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
-  frameSeen(t, mode) { this.emit('frame', {t: t, mode: mode}); }
+  frameSeen(t, retrace, mode) { this.emit('frame', {t: t, retrace: retrace, mode: mode}); }
 
   // A frame from the module, as it stands now, and its rows [first, end) that
   // differ from the last one (the module finds them); drawn at the next

@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   page_unseen: function() { return document.hidden ? 1 : 0; },
   page_lacks_keys: function() { return Module.page.focus.lacksKeys() ? 1 : 0; },
   page_audio_ready: function() { return Module.page.speaker.ready ? 1 : 0; },
-  page_frame_seen: function(t, mode) { Module.page.frameSeen(t, mode); },
+  page_frame_seen: function(t, retrace, mode) { Module.page.frameSeen(t, retrace, mode); },
   page_audio_rate: function() { return Module.page.speaker.context.sampleRate; },
   page_audio_frames: function() { return Module.page.speaker.frames(); },
   page_speaker_change: function(t, at, divisor) { Module.page.speaker.change(t, at, divisor); },

@@ -15,6 +15,7 @@ public:
     struct Poll {
         bool retrace;          // bit 3 of 3DAh
         bool began;            // the game's frame is complete: show it now
+        std::int64_t retrace_no;  // if began: that retrace's number on the game's clock
         std::int64_t look_ns;  // the host time to sleep to before answering, or -1
     };
 
@@ -27,8 +28,9 @@ public:
         bool before = retrace_.last_bit();
         std::int64_t t = game_now(host_ns);
         RetraceWatch::Reading r = retrace_.read(t);
-        Poll poll{r.retrace, r.began, -1};
+        Poll poll{r.retrace, r.began, 0, -1};
         if (r.began) {
+            poll.retrace_no = r.started_ns / vga::period_ns;
             lag_ns_ += t - r.started_ns;  // the frame's delay is timed from the retrace itself
         } else if (r.retrace == before) {
             std::int64_t look = RetraceWatch::next_look_ns(t, margin_ns);

@@ -188,7 +188,7 @@ unsigned char RealtimePc::read_input_status()
     if (poll.began) {
         ++frames_;
         publish(now);
-        host_->frame_seen(host_->now_ns(), picture_.mode);
+        host_->frame_seen(host_->now_ns(), poll.retrace_no, picture_.mode);
     } else if (poll.look_ns >= 0) {
         wait_until(poll.look_ns);
     }

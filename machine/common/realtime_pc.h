@@ -64,8 +64,10 @@ public:
     // Show this picture from now on (the latest one wins); it is drawn whole.
     virtual void show(const Picture& picture) = 0;
 
-    // Called when the game's poll of 3DAh saw a retrace begin, after show().
-    virtual void frame_seen(std::int64_t host_ns, int mode) = 0;
+    // Called when the game's poll of 3DAh saw a retrace begin, after show():
+    // retrace_no numbers the retraces on the game's clock, so that frames are
+    // counted in retraces whatever the host's load.
+    virtual void frame_seen(std::int64_t host_ns, std::int64_t retrace_no, int mode) = 0;
 
     // Called before each look at the keyboard: a host whose input does not come
     // on a thread or a callback of its own hands it to the core here.

@@ -96,7 +96,7 @@ void SdlPc::wake() { wake_.post(); }
 
 void SdlPc::show(const Picture& picture) { display_->show(picture); }
 
-void SdlPc::frame_seen(std::int64_t host_ns, int)
+void SdlPc::frame_seen(std::int64_t host_ns, std::int64_t, int)
 {
     if (frame_log_) {
         std::fprintf(frame_log_, "%lld\n", static_cast<long long>(host_ns));

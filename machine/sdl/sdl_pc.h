@@ -62,7 +62,7 @@ private:
     void sleep_until(std::int64_t deadline_ns, bool precise) override;
     void wake() override;
     void show(const Picture& picture) override;
-    void frame_seen(std::int64_t host_ns, int mode) override;
+    void frame_seen(std::int64_t host_ns, std::int64_t retrace_no, int mode) override;
     std::optional<int> halt_requested() override;
     std::int64_t speaker_lead_ns() override;
     std::int64_t speaker_earliest_ns() override;

@@ -29,8 +29,9 @@ int page_lacks_keys();
 // on a change of size).
 void page_show(const std::uint8_t* rgba, int width, int height, int first, int end);
 
-// The moment the game's poll of port 3DAh saw a retrace begin, in the mode shown.
-void page_frame_seen(double t_ms, int mode);
+// The moment the game's poll of port 3DAh saw a retrace begin, that retrace's
+// number on the game's clock, and the mode shown.
+void page_frame_seen(double t_ms, double retrace_no, int mode);
 
 // Whether the audio context runs yet: it may start after the first frame (the
 // text screen and the fade are silent), and the speaker joins when it does.

@@ -201,7 +201,10 @@ void WebPc::show(const Picture& picture)
     page_show(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture.width(), picture.height(), first, end);
 }
 
-void WebPc::frame_seen(std::int64_t host_ns, int mode) { page_frame_seen(static_cast<double>(host_ns) / 1e6, mode); }
+void WebPc::frame_seen(std::int64_t host_ns, std::int64_t retrace_no, int mode)
+{
+    page_frame_seen(static_cast<double>(host_ns) / 1e6, static_cast<double>(retrace_no), mode);
+}
 
 WebAudio* WebPc::audio()
 {

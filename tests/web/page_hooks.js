@@ -121,6 +121,7 @@ class PageHooks {
     this.page = page;
     this.audio = new SpeakerRecorder(page.speaker);
     this.framesSeen = [];   // performance.now() of each retrace the game saw begin in the 320x200 mode
+    this.retracesSeen = []; // and that retrace's number on the game's clock
     this.framesDrawn = [];  // performance.now() of each animation frame that drew one
     this.readyAt = null;    // when the start screen could take the player's key
     this.gestureAt = null;
@@ -139,6 +140,7 @@ class PageHooks {
       if (e.detail.mode !== 0x13)
         return;
       this.framesSeen.push(e.detail.t);
+      this.retracesSeen.push(e.detail.retrace);
       for (const w of this.frameWaiters.filter((w) => this.framesSeen.length >= w.count))
         w.resolve(e.detail.t);
       this.frameWaiters = this.frameWaiters.filter((w) => this.framesSeen.length < w.count);

@@ -92,14 +92,14 @@ class InTheBrowser(b.BrowserTest):
         self.load(long_board())
         self.play()
         self.browser.evaluate("snake.whenFrames(111)", timeout=60)
-        seen = self.browser.evaluate("snake.framesSeen")[:111]
-        # Each frame is its retrace wait and a 69 ms delay: five retraces. A busy
-        # host moves single frames by milliseconds, and now and then one takes a
-        # sixth retrace; the typical period still rounds to five retraces, and a
-        # four-retrace frame rounds to four. The exact figures are the benchmark's.
+        seen = self.browser.evaluate("snake.retracesSeen")[:111]
+        # Each frame is its retrace wait and a 69 ms delay: five retraces, counted
+        # on the game's clock, whose delays make up a late wake-up. A host that
+        # starves the game's poll for a whole retrace period makes that frame six
+        # or seven; none is ever four, and the typical one is five. The host's
+        # figures are the benchmark's.
         periods = sorted(y - x for x, y in zip(seen, seen[1:]))
-        median = statistics.median(periods)
-        self.assertEqual(round(median / RETRACE_MS), 5, "median period %.2f ms: %r" % (median, periods))
+        self.assertEqual((len(periods), periods[0], statistics.median(periods)), (110, 5, 5), periods)
         self.type("esc")
         self.browser.wait_for_console(h.SCORE, 10)
 
