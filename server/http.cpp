@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -307,6 +308,10 @@ HttpServer::~HttpServer() = default;
 
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
+    // Each answer goes out at once: the library leaves Nagle's wait on, which holds
+    // an answer's second small write until the first is acknowledged (about 40 ms).
+    const int on = 1;
+    (void)::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     bool ok = false;
     if (turn_away) {
         // Too many connections: a short answer, not a wait.

@@ -8,9 +8,9 @@ same run, all on 127.0.0.1:
   memory, with as many threads); requests a second, p50 and p99;
 - verified games a second: the test replays sent to a new board (one worker,
   four clients), against `pengorm --verify` of the same files run in a loop;
-- the same bare program with TCP_NODELAY, which the library leaves off: what
-  the ~40 ms that both wait on each answer (a second small write held until
-  the first is acknowledged) costs;
+- the same bare program without TCP_NODELAY, as the library leaves it: what
+  the ~40 ms wait on each answer (a second small write held until the first
+  is acknowledged) costs, which the board and its yardstick both turn off;
 - the server's memory (VmRSS, VmHWM) at rest with its board, and under the
   reads and the games.
 
@@ -163,7 +163,9 @@ def main():
             path = "/api/levels/%s/best?limit=10" % answers[0]["level"]
             size = len(board.get(path))
             rest = memory(board.proc.pid)
-            bare = subprocess.Popen([args.bare, str(size), str(CONNECTIONS)], stdout=subprocess.PIPE, text=True)
+            # the board sends each answer at once (TCP_NODELAY), and so does its yardstick
+            bare = subprocess.Popen([args.bare, str(size), str(CONNECTIONS), "nodelay"], stdout=subprocess.PIPE,
+                                    text=True)
             try:
                 bare_port = int(bare.stdout.readline())
                 rounds = []
@@ -175,9 +177,8 @@ def main():
             finally:
                 bare.terminate()
                 bare.wait(30)
-            # what the library does with its sockets sending at once: the stall both pay above, measured
-            quick = subprocess.Popen([args.bare, str(size), str(CONNECTIONS), "nodelay"], stdout=subprocess.PIPE,
-                                     text=True)
+            # the library as it comes, with Nagle's wait on every answer: what the board leaves out
+            quick = subprocess.Popen([args.bare, str(size), str(CONNECTIONS)], stdout=subprocess.PIPE, text=True)
             try:
                 nodelay = wrk("http://127.0.0.1:%d/file" % int(quick.stdout.readline()), args.seconds, quick.pid)
             finally:
@@ -192,10 +193,11 @@ def main():
         under_reads = max(r[0][3] for r in rounds)
         print("board reads (%d-byte answer, %d connections): %.0f a second, p50 %.2f ms, p99 %.2f ms" %
               (size, CONNECTIONS, rate, p50, p99))
-        print("bare httplib, the same size: %.0f a second, p50 %.2f ms, p99 %.2f ms" % (bare_rate, bare_p50, bare_p99))
+        print("bare httplib with TCP_NODELAY, the same size: %.0f a second, p50 %.2f ms, p99 %.2f ms"
+              % (bare_rate, bare_p50, bare_p99))
         print("reads ratio (median of %d rounds): %.2fx (best round %.2fx)" %
               (len(rounds), rate / bare_rate, best[0][0] / best[1][0]))
-        print("bare httplib with TCP_NODELAY: %.0f a second, p50 %.2f ms, p99 %.2f ms (the board's reads: %.3fx)"
+        print("bare httplib without TCP_NODELAY: %.0f a second, p50 %.2f ms, p99 %.2f ms (the board's reads: %.2fx)"
               % (nodelay[0], nodelay[1], nodelay[2], rate / nodelay[0]))
         print("server memory: started, VmRSS %.1f MiB; at rest with its board, VmRSS %.1f MiB, VmHWM %.1f MiB; "
               "under the reads, VmRSS up to %.1f MiB; after them, VmHWM %.1f MiB (bare httplib: VmHWM %.1f MiB)"

@@ -134,7 +134,7 @@ class ServerPackage(Unpacked):
                 self.assertEqual(json.load(answer), {"level": level, "best": []})
             if self.site:
                 with urllib.request.urlopen(url + "/", timeout=30) as answer:
-                    self.assertIn(b'<script src="world.js"></script>', answer.read())
+                    self.assertIn(b'<script defer src="world.js"></script>', answer.read())
         finally:
             proc.terminate()
             proc.wait(30)
