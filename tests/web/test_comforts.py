@@ -3,6 +3,7 @@ settings' text in localStorage, the pause (the Pause key, the button, a pad's
 Start), the volume and the mute as the worklet plays them, Save picture's PNG,
 and the ten best games in IndexedDB across a reload, one of them reloaded in its fade."""
 import base64
+import os
 import struct
 import unittest
 
@@ -293,6 +294,11 @@ class Picture(Comforts):
         # the board's patches, as the DAC widens them
         self.assertEqual(rows[168 * 6][80 * 5], h.PATCH_LEFT)
         self.assertEqual(rows[168 * 6][240 * 5], h.PATCH_RIGHT)
+        # the desktop's Print writes the same pixels to the same bytes: one writer, built twice
+        desktop = h.run([os.environ["PENGORM_PNG_TOOL"], "1600", "1200"],
+                        input=bytes(c for row in rows for pixel in row for c in pixel), capture_output=True)
+        self.assertEqual((desktop.returncode, desktop.stderr), (0, b""))
+        self.assertEqual(desktop.stdout, base64.b64decode(png))
         self.click("#pause")
         self.type("esc")
         self.end()
