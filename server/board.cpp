@@ -181,6 +181,8 @@ Board::Board(std::string data_dir, const std::string& site_dir, Store& store, Po
              " object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
         {"X-Content-Type-Options", "nosniff"},
         {"Referrer-Policy", "no-referrer"},
+        // the page reads it off its own load: a board is here to ask (a static host has none)
+        {"Server-Timing", "board"},
     };
 }
 

@@ -59,6 +59,16 @@ class WorldBoard {
     inside.append(this.said, this.list);
     panel.append(title, inside);
     document.getElementById('comforts').append(panel);
+    // The board names itself in the page's own answer (Server-Timing: board). A page without it
+    // (a static host, or a load from the offline cache) asks the board only when the player opens
+    // the panel, so that it loads and plays without one failed request.
+    const load = performance.getEntriesByType('navigation')[0];
+    this.boardNamed = !!(load && load.serverTiming && load.serverTiming.some((t) => t.name === 'board'));
+    this.panel = panel;
+    panel.addEventListener('toggle', () => {
+      if (panel.open)
+        this.refresh(true);
+    });
     try {
       this.name.value = localStorage.getItem(worldNameKey) || '';
     } catch (e) {
@@ -101,9 +111,14 @@ class WorldBoard {
   }
 
   // The level's ten best, as the board has them now.
-  async refresh() {
+  async refresh(asked) {
     if (!this.level)
       return;
+    if (!this.boardNamed && !asked) {
+      this.list.replaceChildren();
+      this.say(worldUnreachable);
+      return;
+    }
     const answer = await worldFetch('/api/levels/' + this.level + '/best?limit=' + worldShown, {}, 10000);
     const best = answer.status === 200 && Array.isArray(answer.json.best) ? answer.json.best.filter(validGame) : null;
     if (!best) {

@@ -113,7 +113,16 @@ class WorldBoardInThePage(b.BrowserTest):
         self.assertEqual(self.browser.evaluate(said_when("t !== ''")), UNREACHABLE)
         self.assertTrue(self.play().startswith(h.SCORE))
         self.assertEqual(self.browser.evaluate("document.getElementById('world-said').textContent"), UNREACHABLE)
-        self.assertEqual(self.browser.errors(), [])  # the board's 404 alone, which the page expects
+        self.assertEqual(self.browser.errors(), [])
+        # the page's answer names no board, so none was asked: not one failed request in the console
+        self.assertEqual(self.browser.evaluate("performance.getEntriesByType('resource')"
+                                               ".filter((e) => e.name.includes('/api/')).length"), 0)
+        # the player opens the panel: the board is asked now, and cannot be reached
+        self.browser.evaluate("document.getElementById('world').open = true")
+        self.assertEqual(self.browser.evaluate(
+            "new Promise((resolve) => { const check = () => performance.getEntriesByType('resource')"
+            ".some((e) => e.name.includes('/api/')) ? resolve(true) : setTimeout(check, 20); check(); })"), True)
+        self.assertEqual(self.browser.evaluate("document.getElementById('world-said').textContent"), UNREACHABLE)
 
 
 if __name__ == "__main__":
