@@ -274,7 +274,7 @@ def main():
                 key, value = line[1:].split(None, 1)
                 notes[key] = value.strip()
             elif line.strip():
-                times.append(int(line))
+                times.append(int(line.split()[0]))  # host ns, then the retrace
     played = [t for t in times if start_ns <= t <= end_ns]
     periods = [(b - a) / 1e6 for a, b in zip(played, played[1:])]
     if status != 0 or len(periods) < 10:

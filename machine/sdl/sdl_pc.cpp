@@ -96,10 +96,10 @@ void SdlPc::wake() { wake_.post(); }
 
 void SdlPc::show(const Picture& picture) { display_->show(picture); }
 
-void SdlPc::frame_seen(std::int64_t host_ns, std::int64_t, int)
+void SdlPc::frame_seen(std::int64_t host_ns, std::int64_t retrace_no, int)
 {
-    if (frame_log_) {
-        std::fprintf(frame_log_, "%lld\n", static_cast<long long>(host_ns));
+    if (frame_log_) {  // when it was shown on the host, and which retrace it was on the game's clock
+        std::fprintf(frame_log_, "%lld %lld\n", static_cast<long long>(host_ns), static_cast<long long>(retrace_no));
         std::fflush(frame_log_);  // the benchmark may stop the game any time
     }
 }

@@ -40,7 +40,7 @@ public:
         std::filesystem::path data_dir;   // where open_data_file reads
         bool audio = true;                // false: silent, no device opened
         bool fullscreen = false;          // start in desktop full screen
-        std::filesystem::path frame_log;  // if set: the time of each shown frame, for the benchmark
+        std::filesystem::path frame_log;  // if set: the host time and retrace of each shown frame
         // The player's comforts: keys beside the DOS ones and the comforts' own,
         // the speaker's volume (0..100), and what a picture key does with the picture shown.
         std::vector<ExtraKey> extra_keys;

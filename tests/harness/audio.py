@@ -73,12 +73,12 @@ def onsets(samples, window=48, level=400.0, quiet_before=0.02):
     return out
 
 
-def check_speaker(test, samples, frame_s, frame_times_s):
+def check_speaker(test, samples, frame_s, frames_seen):
     """The sound of the sound board's game, on either PC: one eat tone, ended by
     the frame's click, the clicks a frame apart, then the 800/800/650 Hz jingle.
     Counts and orders within the one recording: a late frame on a busy host
-    lengthens the tone and shifts the clicks, never the order. frame_times_s:
-    when the PC's frames began on the host, from its own log."""
+    lengthens the tone and shifts the clicks, never the order. frames_seen:
+    (host seconds, retrace number) of each frame the PC began, from its own log."""
     eat = segments(samples, 2000)
     test.assertEqual(len(eat), 1, "eat tones (start, end s): %r" % eat)
 
@@ -89,16 +89,17 @@ def check_speaker(test, samples, frame_s, frame_times_s):
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    # Five retraces a frame, as a rounding rule on the typical frame period on
-    # the host's clock: a loaded host's late frames move it by milliseconds; a
-    # four- or six-retrace frame moves it by a whole retrace. (Not on the
-    # clicks: a sound card that a loaded host runs behind real time plays the
-    # same clicks closer together, in a recording that is slower throughout. What follows is measured on the recording's own clock.)
-    frames = sorted(frame_times_s)
+    # Five retraces a frame, counted on the game's own clock: a loaded host's
+    # late frame takes a sixth, so the typical frame is the median's.
+    # (Not on the clicks: a sound card that a loaded host runs behind real time plays
+    # the same clicks closer together, in a recording that is slower throughout.
+    # What follows is measured on the recording's own clock.)
+    frames = sorted(frames_seen)
     test.assertGreaterEqual(len(frames), 10, "frames logged")
-    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    retraces = [b - a for (_, a), (_, b) in zip(frames, frames[1:])]
+    test.assertEqual(statistics.median(retraces), 5, "retraces a frame: %r" % retraces)
+    gaps = [b - a for (a, _), (b, _) in zip(frames, frames[1:])]
     frame_period = statistics.median(gaps)
-    test.assertEqual(round(frame_period / (frame_s / 5)), 5, "frame period %.4f s on the host" % frame_period)
     # The jingle's tones are 100 ms and its gaps 20 ms; a late delay moves a
     # tone's end and the next delay makes the time up, so each is measured
     # against the clicks: 1.4 periods, give or take half a period.

@@ -285,14 +285,23 @@ class Game:
                     return int(line.split()[1])
         raise Failed("no %s for the game" % field)
 
-    def frames(self):
-        """The times (ns) of the frames shown so far, from the frame log."""
+    def logged_frames(self):
+        """(host ns, retrace number) of each frame shown so far, from the frame log."""
         try:
             with open(self.frame_log) as f:
                 lines = f.read().split("\n")
         except FileNotFoundError:
             return []
-        return [int(line) for line in lines[:-1] if line and not line.startswith("#")]  # whole lines only
+        return [tuple(int(field) for field in line.split()) for line in lines[:-1]  # whole lines only
+                if line and not line.startswith("#")]
+
+    def frames(self):
+        """The host times (ns) of the frames shown so far."""
+        return [ns for ns, _ in self.logged_frames()]
+
+    def retraces(self):
+        """The retrace each frame shown so far was on, on the game's own clock."""
+        return [retrace for _, retrace in self.logged_frames()]
 
     def wait_for_frames(self, n, timeout=15.0):
         """Waits until the game has shown n frames; their times (ns)."""

@@ -86,7 +86,7 @@ class RealGame(h.OnXvfb):
         samples = h.read_samples(recording)
         self.assertGreater(len(samples), h.RATE)
 
-        h.check_speaker(self, samples, FRAME, [t / 1e9 for t in game.frames()])
+        h.check_speaker(self, samples, FRAME, [(ns / 1e9, retrace) for ns, retrace in game.logged_frames()])
 
 
 class WithoutAWindow(unittest.TestCase):

@@ -85,8 +85,8 @@ class InTheBrowser(b.BrowserTest):
         samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
         self.assertGreater(len(samples), h.RATE)
 
-        seen = self.browser.evaluate("snake.framesSeen")
-        h.check_speaker(self, samples, FRAME_MS / 1000, [t / 1000 for t in seen])
+        seen = self.browser.evaluate("[snake.framesSeen, snake.retracesSeen]")
+        h.check_speaker(self, samples, FRAME_MS / 1000, [(t / 1000, retrace) for t, retrace in zip(*seen)])
 
     def test_the_frame_period_is_five_retraces(self):
         self.load(long_board())
