@@ -97,6 +97,22 @@ def turn_board(direction):
 
 
 
+def lane_board(direction, frames=30):
+    """turn_board's turn, taken in any of the first frames: the head runs along a
+    lane, the money beside it on the turn's side for that many frames and death
+    past it, on the other side and at its end. Score 1 if the turn is taken by
+    then, for a test whose point is that an input steers, not the frame it lands in."""
+    b = Board()
+    x, y = START
+    dy = -8 if direction == "up" else 8
+    for i in range(frames + 1):
+        b.cell(x + 8 * i, y - dy, DEADLY)
+        b.cell(x + 8 * i, y + dy, MONEY)
+        b.cell(x + 8 * i, y + 2 * dy, DEADLY)
+    b.cell(x + 8 * (frames + 1), y, DEADLY)
+    return {"tovkel01.dat": b.pcx(), "tovkel02.dat": level()}
+
+
 def sound_board():
     """Money in the first cell, then eleven free frames, then death: one eat tone,
     twelve clicks, the jingle."""

@@ -34,7 +34,8 @@ class Unpacked(unittest.TestCase):
     def setUpClass(cls):
         build = os.environ.get("PENGORM_PACKAGE_BUILD") or tempfile.mkdtemp(prefix="pengorm-package-")
         extra = os.environ.get("PENGORM_PACKAGE_CMAKE_ARGS", "").split() + cls.cmake_args
-        made = run(os.path.join(SOURCE, "dist/make-package"), build, *extra,
+        # at the lowest priority: nothing waits on the package's build, so it takes what the others leave
+        made = run("nice", "-n", "19", os.path.join(SOURCE, "dist/make-package"), build, *extra,
                    env=dict(h.isolated_env(), PENGORM_PACKAGE=cls.package))
         if made.returncode != 0:
             raise AssertionError("dist/make-package failed:\n" + made.stdout + made.stderr)

@@ -9,7 +9,7 @@ import unittest
 
 import harness as h
 from harness import browser as b
-from harness import coin_ahead_board, long_board, sound_board, turn_board
+from harness import coin_ahead_board, lane_board, long_board, sound_board
 from harness import replay_file as rf
 
 KEYS = dict(b.KEYS, left=("ArrowLeft", "ArrowLeft", None, 37), d=("KeyD", "d", "d", 68),
@@ -107,8 +107,8 @@ class Keys(Comforts):
 
     def test_an_extra_key_from_the_stored_text_or_a_press_turns_as_its_dos_key(self):
         # (stored text, chosen through the panel's "press a key" (action, code), board, key typed, score, the text then)
-        cases = [("left = Left\n", None, turn_board("up"), "left", 1, "left = Left\n"),
-                 ("left = Left", ("right", "KeyD"), turn_board("down"), "d", 1, "left = Left\nright = D\n")]
+        cases = [("left = Left\n", None, lane_board("up"), "left", 1, "left = Left\n"),
+                 ("left = Left", ("right", "KeyD"), lane_board("down"), "d", 1, "left = Left\nright = D\n")]
         for text, chosen, board, key, score, after in cases:
             with self.subTest(text=text, chosen=chosen):
                 self.open(board)
@@ -133,7 +133,7 @@ class Keys(Comforts):
                 "pengorm.conf:3: 'CapsLock' is a modifier or a lock, which types nothing of its own",
                 "pengorm.conf:3: 'F' is already bound to the page",
                 "pengorm.conf:6: volume is a whole number from 0 to 100, not 'loud'"]
-        self.open(turn_board("down"))
+        self.open(lane_board("down"))
         self.js("localStorage.setItem('pengorm.conf', %r); 0" % text)
         self.open()
         self.assertEqual(self.js("document.getElementById('settings-said').textContent"), "; ".join(said))

@@ -6,7 +6,7 @@ import os
 import unittest
 
 from harness import browser as b
-from harness import SCORE, coin_ahead_board, long_board, turn_board
+from harness import SCORE, coin_ahead_board, lane_board, long_board
 
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
 
@@ -60,7 +60,7 @@ class Phone(PageCase):
             for direction, side in [("up", 0.2), ("down", 0.8)]:
                 with self.subTest(size=(width, height), direction=direction):
                     self.phone(width, height)
-                    self.load(turn_board(direction))
+                    self.load(lane_board(direction))
                     self.assertTrue(self.js("document.body.classList.contains('touch')"))
                     self.assertEqual(self.js("document.getElementById('overlay').textContent"), "tap to play")
                     self.assertIn("Tap the left half", self.js("document.querySelector('footer').innerText"))
@@ -76,7 +76,7 @@ class Phone(PageCase):
                     box = self.rect("#box")
                     self.tap(box[0] + box[2] / 2, box[1] + box[3] / 2)  # starts
                     self.assertEqual(self.js("snake.when('playing')"), "playing")
-                    self.tap(box[0] + box[2] * side, box[1] + box[3] / 2)  # during the fade: the first frame's turn
+                    self.tap(box[0] + box[2] * side, box[1] + box[3] / 2)  # the turn, in any of the lane's frames
                     self.assertEqual(self.score(), SCORE + "1")
                     self.assertEqual(self.js("snake.when('over')"), "over")
                     self.js("snake.whenHandsStart()")
@@ -119,7 +119,7 @@ class Phone(PageCase):
 
     def test_taps_through_a_death_leave_the_score_screen_up_for_a_second(self):
         self.phone(390, 844)
-        self.load(turn_board("up"))
+        self.load(lane_board("up"))
         self.js("window.taps = []; window.overAt = null; window.againAt = null;"
                 " addEventListener('touchstart', () => taps.push([performance.now(), Module.page.state]), true);"
                 " Module.page.addEventListener('state', (e) => { if (e.detail === 'over') overAt = performance.now();"
@@ -168,12 +168,12 @@ class Gamepad(PageCase):
         # d-pad left 14, left shoulder 4, d-pad right 15, right shoulder 5; Start 9, A 0
         for start, turn, direction in [(9, 14, "up"), (0, 4, "up"), (9, 15, "down"), (0, 5, "down")]:
             with self.subTest(start=start, turn=turn):
-                self.load(turn_board(direction))
+                self.load(lane_board(direction))
                 self.js(self.PAD)
                 self.js("plug(0)")
                 self.js("push(0, %d)" % start)
                 self.assertEqual(self.js("Module.page.state"), "playing")
-                self.js("push(0, %d)" % turn)  # during the fade: the first frame's turn
+                self.js("push(0, %d)" % turn)  # the turn, in any of the lane's frames
                 self.assertEqual(self.score(), SCORE + "1")
         # Back is Esc; the pad unplugged and another plugged in plays again
         self.load(long_board())
@@ -194,7 +194,7 @@ class Gamepad(PageCase):
         # the browser tells of a pad at its first press; the page listens in play while no key has steered
         for start, key_after, score in [("click", False, 1), ("click", True, 0), ("key", False, 0)]:
             with self.subTest(start=start, key_after=key_after):
-                self.load(turn_board("down"))
+                self.load(lane_board("down"))
                 self.js(self.PAD)
                 if start == "click":
                     box = self.js("(() => { const r = document.getElementById('box').getBoundingClientRect();"
@@ -208,7 +208,7 @@ class Gamepad(PageCase):
                 if key_after:
                     self.browser.key("ShiftLeft", "Shift", None, 16)  # a key, though not one the game sees
                 self.js("plug(0)")
-                self.js("push(0, 15)")  # d-pad right, during the fade: the first frame's turn
+                self.js("push(0, 15)")  # d-pad right: the turn, in any of the lane's frames
                 self.assertEqual(self.score(), SCORE + "%d" % score)
 
     def test_a_pad_pulled_out_mid_game_and_plugged_in_again_plays_on(self):
@@ -351,10 +351,10 @@ class Screens(PageCase):
             with self.subTest(window=(width, height)):
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                                   deviceScaleFactor=1, mobile=False)
-                self.load(turn_board("up"))
+                self.load(lane_board("up"))
                 self.browser.key(*b.KEYS["space"])
                 self.js("snake.when('playing')")
-                self.browser.key(*b.KEYS["q"])  # during the fade: the first frame's turn
+                self.browser.key(*b.KEYS["q"])  # the turn, in any of the lane's frames
                 self.assertEqual(self.score(), SCORE + "1")
                 self.js("snake.when('over')")
                 self.js(TWO_FRAMES)
@@ -434,7 +434,7 @@ class Focus(PageCase):
 
 class Offline(PageCase):
     def test_the_page_plays_again_from_its_cache_with_the_server_stopped(self):
-        site = self.load(turn_board("up"))
+        site = self.load(lane_board("up"))
         self.js("navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller ||"
                 " new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve)))")
         stamp = self.js("caches.keys()")

@@ -7,7 +7,7 @@ import unittest
 
 import harness as h
 from harness import browser as b
-from harness import coin_ahead_board, long_board, turn_board
+from harness import coin_ahead_board, lane_board, long_board
 from harness import replay_file as rf
 from test_comforts import Comforts  # its page opened on a site, its keys
 
@@ -171,10 +171,10 @@ class PadBeforeThePage(PageCase):
             dispatchEvent(new Event('gamepadconnected'));
             window.push = (button) => { pads[0].buttons[button].pressed = true;
               return %s.then(() => { pads[0].buttons[button].pressed = false; return %s; }); };""" % (TWO_FRAMES, TWO_FRAMES))
-        self.open(turn_board("down"))
+        self.open(lane_board("down"))
         self.click("#box")
         self.assertEqual(self.js("snake.when('playing')"), "playing")
-        self.js("push(15)")  # d-pad right, during the fade: the first frame's turn
+        self.js("push(15)")  # d-pad right: the turn, in any of the lane's frames
         self.assertEqual(self.end(), SCORE + "1")
 
 
