@@ -42,10 +42,17 @@ class InTheBrowser(b.BrowserTest):
         for keys, direction, score in [("q", "up", 1), ("å", "up", 0), ("å", "down", 1), ("", "up", 0),
                                        ("f q", "up", 1)]:
             with self.subTest(keys=keys, direction=direction):
-                self.load(turn_board(direction))
-                self.play()
-                for key in keys.split():
-                    self.type(key)  # the fade lasts 640 ms from the start
+                for _ in range(h.FADE_TRIES):  # the fade lasts 640 ms from the start
+                    self.load(turn_board(direction))
+                    self.play()
+                    for key in keys.split():
+                        self.type(key)  # the page has handled it when the call returns
+                    # Before the first frame's look at the keyboard (its retrace comes first), or no
+                    # evidence either way on a host that passed the key on late: played again.
+                    if not keys or self.browser.evaluate("snake.framesSeen.length") == 0:
+                        break
+                else:
+                    self.fail("the keys never came before the first frame in %d games" % h.FADE_TRIES)
                 self.assertEqual(self.browser.wait_for_console(h.SCORE, 15), h.SCORE + "%d" % score)
                 self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
                 self.assertEqual(self.score_lines(), [h.SCORE + "%d" % score])
