@@ -182,7 +182,8 @@ class Game:
     """The built game started in a directory holding the given files: a new
     temporary one, removed on close, or cwd. With log_frames, the game writes
     the time of each frame it shows (at the retrace that ends it,
-    CLOCK_MONOTONIC ns, as time.monotonic_ns) to a log. Its stdout and stderr
+    CLOCK_MONOTONIC ns, as time.monotonic_ns) and that retrace's number on the
+    game's own clock to a log. Its stdout and stderr
     are pipes (proc.stdout, proc.stderr), or, with output_dir, files there that
     self.stdout and self.stderr read at any time. What an environment or a
     launcher may do to it: extra_env (a None value unsets the variable), a

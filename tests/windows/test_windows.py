@@ -144,6 +144,7 @@ class Run:
         env = dict(env, PENGORM_FRAME_LOG=self.frame_log)
         self.proc = h.popen(argv, cwd=folder.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
+    logged_frames = h.Game.logged_frames
     frames = h.Game.frames
     wait_for_frames = h.Game.wait_for_frames
     wait = h.Game.wait
