@@ -43,6 +43,10 @@ struct Cell {
 };
 std::ostream& operator<<(std::ostream& out, Cell c);
 
+// The slimes' pockets on the pocketed level, as cells.
+inline constexpr Cell pocket0{pocket0_x, pocket0_y};
+inline constexpr Cell pocket1{pocket1_x, pocket1_y};
+
 // The 65,536 bytes of the frame buffer.
 using Frame = std::vector<unsigned char>;
 
@@ -95,6 +99,7 @@ public:
     std::vector<Frame> frames;  // frames[k - 1]: the buffer at frame k's retrace
 
     const Frame& frame(int k) const { return frames.at(static_cast<std::size_t>(k - 1)); }
+    int cell_colour(int k, Cell c) const { return fixture::cell_colour(frame(k), c.x, c.y); }  // c in frame k
     int frame_count() const { return static_cast<int>(pc.retraces_seen()); }
     std::size_t draws() const { return static_cast<std::size_t>(pc.random_draws()); }  // random(n) calls so far
     int score() const { return fixture::score(pc); }

@@ -59,7 +59,7 @@ std::set<int> rows_from(std::initializer_list<std::pair<int, int>> spans)
     return rows;
 }
 
-struct Change {
+struct PictureChange {
     const char* name;
     std::function<Picture()> before;
     std::function<void(Picture&)> change;
@@ -68,7 +68,7 @@ struct Change {
 
 TEST(ChangedRows, JustTheRowsThatDifferAndAllOnAChangeOfModeOrDac)
 {
-    const Change cases[] = {
+    const PictureChange cases[] = {
         {"nothing", graphics, [](Picture&) {}, {}},
         {"one pixel", graphics, [](Picture& p) { p.pixels[7 * 320 + 319] ^= 1; }, rows_from({{7, 8}})},
         {"the first and last rows", graphics,

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "host_time.h"
 #include "machine/common/game_clock.h"
 #include "machine/common/vga_timing.h"
 
 namespace {
 
-constexpr std::int64_t ms = 1'000'000;
-constexpr std::int64_t frame_ns = 5 * machine::vga::period_ns;
+using host_time::ms;
+using host_time::frame_ns;
 
 struct Host {
     std::int64_t poll_oversleep = 0;   // how late each sleep of a poll wakes

@@ -10,6 +10,8 @@ namespace {
 using fixture::Cell;
 using fixture::Frame;
 using fixture::Game;
+using fixture::pocket0;
+using fixture::pocket1;
 namespace keys = machine::keys;
 
 // Sprites whose 64 pixels all differ, keeping the plain strip's centres.
@@ -45,7 +47,6 @@ TEST(GameDrawing, EverySpriteIsDrawnPixelForPixelAsTheStripShowsIt)
 
     ASSERT_EQ(g.frame_count(), 3);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    const Cell pocket0{fixture::pocket0_x, fixture::pocket0_y}, pocket1{fixture::pocket1_x, fixture::pocket1_y};
     const struct {
         int frame;
         Cell cell;
@@ -76,7 +77,6 @@ TEST(GameDrawing, BeforeTheFirstFrameOnlyThePictureAndTheWallsAreOnTheScreen)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 1);
-    const Cell pocket0{fixture::pocket0_x, fixture::pocket0_y}, pocket1{fixture::pocket1_x, fixture::pocket1_y};
     EXPECT_EQ(fixture::changed(g.board(), g.frame(1)),
               (std::set<Cell>{{8, 104}, {16, 104}, {200, 160}, pocket0, pocket1}));
 }

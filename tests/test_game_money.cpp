@@ -11,9 +11,7 @@ using fixture::Game;
 namespace colour = fixture::colour;
 namespace keys = machine::keys;
 
-constexpr Cell pocket0{fixture::pocket0_x, fixture::pocket0_y};
-
-int at(const Game& g, int frame, Cell c) { return fixture::cell_colour(g.frame(frame), c.x, c.y); }
+using fixture::pocket0;
 
 // The sprite frame drawn in game frame k (1, 2, ...).
 int cycle(int k)
@@ -47,10 +45,10 @@ TEST(GameMoney, CyclesZeroOneTwoOneAndKeepsItsCycleAtTheNewCellAfterAnEat)
     ASSERT_EQ(g.frame_count(), 10);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 1);
-    EXPECT_EQ(at(g, 1, {24, 104}), colour::money[0]);
-    EXPECT_EQ(at(g, 2, {24, 104}), colour::segment);  // the head is drawn over the money it eats
+    EXPECT_EQ(g.cell_colour(1, {24, 104}), colour::money[0]);
+    EXPECT_EQ(g.cell_colour(2, {24, 104}), colour::segment);  // the head is drawn over the money it eats
     for (int k = 2; k <= 10; ++k) {
-        EXPECT_EQ(at(g, k, {200, 160}), colour::money[cycle(k)]) << "frame " << k;
+        EXPECT_EQ(g.cell_colour(k, {200, 160}), colour::money[cycle(k)]) << "frame " << k;
         for (int f = 0; f < 3; ++f)
             EXPECT_EQ(fixture::cells_of(g.frame(k), colour::money[f]).size(), f == cycle(k) ? 1u : 0u) << "frame " << k;
     }
@@ -68,7 +66,7 @@ TEST(GameMoney, OnTheHeadsFirstCellItIsNotEatenInFrameOneButDrawnOverTheHead)
     EXPECT_EQ(g.score(), 0);
     // Frame 2's tail erase falls on the money's cell; the money is drawn after it.
     for (int k = 1; k <= 6; ++k)
-        EXPECT_EQ(at(g, k, {16, 104}), colour::money[cycle(k)]) << "frame " << k;
+        EXPECT_EQ(g.cell_colour(k, {16, 104}), colour::money[cycle(k)]) << "frame " << k;
     EXPECT_EQ(fixture::cells_of(g.frame(6), colour::segment), (std::set<Cell>{{56, 104}}));
 }
 
@@ -85,9 +83,9 @@ TEST(GameMoney, AnyCentreOf48To54IsEatenAndTheRealMoneyJumpsLeavingItsLastPictur
         ASSERT_EQ(g.frame_count(), 4) << c;
         EXPECT_EQ(g.draws(), g.random_script.values.size()) << c;
         EXPECT_EQ(g.score(), 1) << c;
-        EXPECT_EQ(at(g, 4, {200, 160}), colour::money[1]) << c;  // as frame 2 drew it, never erased
-        EXPECT_EQ(at(g, 3, {208, 160}), colour::money[2]) << c;
-        EXPECT_EQ(at(g, 4, {208, 160}), colour::money[1]) << c;
+        EXPECT_EQ(g.cell_colour(4, {200, 160}), colour::money[1]) << c;  // as frame 2 drew it, never erased
+        EXPECT_EQ(g.cell_colour(3, {208, 160}), colour::money[2]) << c;
+        EXPECT_EQ(g.cell_colour(4, {208, 160}), colour::money[1]) << c;
         EXPECT_EQ(fixture::cells_of(g.frame(4), colour::segment), (std::set<Cell>{{32, 104}, {40, 104}})) << c;
     }
 }
@@ -114,7 +112,7 @@ TEST(GameMoney, ASpriteFrameCountsForTheHeadByItsOwnCentre)
         EXPECT_EQ(g.score(), c.score) << centre;
         // Not eaten, it stays on its cell and is drawn over the head.
         if (!c.score) {
-            EXPECT_EQ(at(g, 3, {32, 104}), colour::money[2]) << centre;
+            EXPECT_EQ(g.cell_colour(3, {32, 104}), colour::money[2]) << centre;
         }
     }
 }
@@ -131,8 +129,8 @@ TEST(GameMoney, MoneyFramesInTheStripAreEatenToo)
     ASSERT_EQ(g.frame_count(), 17);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
     EXPECT_EQ(g.score(), 1);
-    EXPECT_EQ(at(g, 17, {40, 0}), colour::segment);
-    EXPECT_EQ(at(g, 17, {208, 160}), colour::money[cycle(17)]);
+    EXPECT_EQ(g.cell_colour(17, {40, 0}), colour::segment);
+    EXPECT_EQ(g.cell_colour(17, {208, 160}), colour::money[cycle(17)]);
 }
 
 TEST(GameMoney, RePlacementTestsTheCentreAloneSoTheStartCellAndTheHeadsNeighboursQualify)
@@ -147,9 +145,9 @@ TEST(GameMoney, RePlacementTestsTheCentreAloneSoTheStartCellAndTheHeadsNeighbour
 
     ASSERT_EQ(g.frame_count(), 3);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    EXPECT_EQ(at(g, 2, {8, 104}), colour::money[1]);
-    EXPECT_EQ(at(g, 3, {8, 104}), colour::money[2]);
-    EXPECT_EQ(at(g, 2, pocket0), colour::slime[0]);
+    EXPECT_EQ(g.cell_colour(2, {8, 104}), colour::money[1]);
+    EXPECT_EQ(g.cell_colour(3, {8, 104}), colour::money[2]);
+    EXPECT_EQ(g.cell_colour(2, pocket0), colour::slime[0]);
 }
 
 struct Replaced {
@@ -181,8 +179,8 @@ TEST(GameMoney, RePlacementTakesTheStartCellOrACellNextToASlimeOrTheHeadAfterANo
         ASSERT_EQ(g.frame_count(), 3) << c.name;
         EXPECT_EQ(g.draws(), g.random_script.values.size()) << c.name;
         EXPECT_EQ(g.score(), 1) << c.name;
-        EXPECT_EQ(at(g, 2, c.slime0), colour::slime[0]) << c.name;
-        EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << c.name;
+        EXPECT_EQ(g.cell_colour(2, c.slime0), colour::slime[0]) << c.name;
+        EXPECT_EQ(g.cell_colour(2, {24, 104}), colour::segment) << c.name;
         if (c.rejected_shows >= 0) {
             EXPECT_EQ(g.frame(2).at(static_cast<std::size_t>((c.rejected.y + 4) * 320 + c.rejected.x + 4)),
                       c.rejected_shows)

@@ -11,9 +11,7 @@ using fixture::Game;
 namespace colour = fixture::colour;
 namespace keys = machine::keys;
 
-constexpr Cell pocket1{fixture::pocket1_x, fixture::pocket1_y};
-
-int at(const Game& g, int frame, Cell c) { return fixture::cell_colour(g.frame(frame), c.x, c.y); }
+using fixture::pocket1;
 
 // Slime 0 placed at s0 at the first try, slime 1 in its pocket, the money at m.
 fixture::Script start(Cell s0, Cell m = {100, 160})
@@ -37,11 +35,11 @@ TEST(GameSlimes, WipeEveryCellTheyLeaveAndMayEnterACellWhoseCentreAloneIsZero)
     g.run();
 
     ASSERT_EQ(g.frame_count(), 2);
-    EXPECT_EQ(at(g, 1, {200, 80}), 0);  // the placement cell is blanked by the first move
-    EXPECT_EQ(at(g, 1, {208, 80}), colour::slime[1]);
-    EXPECT_EQ(at(g, 1, {216, 80}), -1);  // still the picture
-    EXPECT_EQ(at(g, 2, {208, 80}), 0);
-    EXPECT_EQ(at(g, 2, {216, 80}), colour::slime[2]);
+    EXPECT_EQ(g.cell_colour(1, {200, 80}), 0);  // the placement cell is blanked by the first move
+    EXPECT_EQ(g.cell_colour(1, {208, 80}), colour::slime[1]);
+    EXPECT_EQ(g.cell_colour(1, {216, 80}), -1);  // still the picture
+    EXPECT_EQ(g.cell_colour(2, {208, 80}), 0);
+    EXPECT_EQ(g.cell_colour(2, {216, 80}), colour::slime[2]);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
 }
 
@@ -58,12 +56,12 @@ TEST(GameSlimes, RetryBothOffsetsFromTheirOwnCellUntilTheCandidateCentreIsZero)
 
     ASSERT_EQ(g.frame_count(), 2);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    EXPECT_EQ(at(g, 1, {200, 88}), colour::slime[2]);
-    EXPECT_EQ(at(g, 1, {200, 80}), 0);
-    EXPECT_EQ(at(g, 1, {208, 80}), colour::wall);
-    EXPECT_EQ(at(g, 2, {200, 80}), colour::slime[0]);
-    EXPECT_EQ(at(g, 2, {200, 88}), 0);
-    EXPECT_EQ(at(g, 2, {208, 72}), -1);  // the picture's pixel is untouched
+    EXPECT_EQ(g.cell_colour(1, {200, 88}), colour::slime[2]);
+    EXPECT_EQ(g.cell_colour(1, {200, 80}), 0);
+    EXPECT_EQ(g.cell_colour(1, {208, 80}), colour::wall);
+    EXPECT_EQ(g.cell_colour(2, {200, 80}), colour::slime[0]);
+    EXPECT_EQ(g.cell_colour(2, {200, 88}), 0);
+    EXPECT_EQ(g.cell_colour(2, {208, 72}), -1);  // the picture's pixel is untouched
 }
 
 TEST(GameSlimes, ASlimeWithEveryNeighbourBlockedStaysAndShowsARandomFrame)
@@ -85,7 +83,7 @@ TEST(GameSlimes, ASlimeWithEveryNeighbourBlockedStaysAndShowsARandomFrame)
     ASSERT_EQ(g.frame_count(), 3);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
     for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(at(g, k, pocket1), colour::slime[frames[k - 1]]) << "frame " << k;
+        EXPECT_EQ(g.cell_colour(k, pocket1), colour::slime[frames[k - 1]]) << "frame " << k;
 }
 
 TEST(GameSlimes, StepToAnyOfTheNineCellsDiagonalsIncluded)
@@ -98,7 +96,7 @@ TEST(GameSlimes, StepToAnyOfTheNineCellsDiagonalsIncluded)
             g.press(1, keys::esc);
             g.run();
             ASSERT_EQ(g.frame_count(), 1);
-            EXPECT_EQ(at(g, 1, {160 + dx, 96 + dy}), colour::slime[1]) << dx << ", " << dy;
+            EXPECT_EQ(g.cell_colour(1, {160 + dx, 96 + dy}), colour::slime[1]) << dx << ", " << dy;
             EXPECT_EQ(fixture::cells_of(g.frame(1), colour::slime[1]), (std::set<Cell>{{160 + dx, 96 + dy}}));
         }
 }
@@ -135,9 +133,9 @@ TEST(GameSlimes, TwoSlimesPlacedOnOneCell)
         ASSERT_EQ(g.frame_count(), 2) << c.name;
         EXPECT_EQ(g.draws(), g.random_script.values.size()) << c.name;
         for (auto [cell, want] : c.frame1)
-            EXPECT_EQ(at(g, 1, cell), want) << c.name << ", frame 1 at " << cell;
+            EXPECT_EQ(g.cell_colour(1, cell), want) << c.name << ", frame 1 at " << cell;
         for (auto [cell, want] : c.frame2)
-            EXPECT_EQ(at(g, 2, cell), want) << c.name << ", frame 2 at " << cell;
+            EXPECT_EQ(g.cell_colour(2, cell), want) << c.name << ", frame 2 at " << cell;
     }
 }
 
@@ -169,9 +167,9 @@ TEST(GameSlimes, ASpriteFrameWithAZeroCentreLetsTheOtherSlimeOntoItsCell)
 
     ASSERT_EQ(g.frame_count(), 1);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    EXPECT_EQ(at(g, 1, {168, 96}), colour::slime[2]);
-    EXPECT_EQ(at(g, 1, {160, 96}), 0);
-    EXPECT_EQ(at(g, 1, {176, 96}), 0);
+    EXPECT_EQ(g.cell_colour(1, {168, 96}), colour::slime[2]);
+    EXPECT_EQ(g.cell_colour(1, {160, 96}), 0);
+    EXPECT_EQ(g.cell_colour(1, {176, 96}), 0);
 }
 
 TEST(GameSlimes, MayStepOntoTheMoneyOnlyBeforeItIsFirstDrawn)
@@ -186,11 +184,11 @@ TEST(GameSlimes, MayStepOntoTheMoneyOnlyBeforeItIsFirstDrawn)
 
     ASSERT_EQ(g.frame_count(), 3);
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    EXPECT_EQ(at(g, 1, {200, 80}), colour::money[0]);  // drawn over the slime
-    EXPECT_EQ(at(g, 2, {200, 80}), colour::money[1]);
-    EXPECT_EQ(at(g, 2, {208, 80}), colour::slime[0]);
-    EXPECT_EQ(at(g, 3, {208, 80}), colour::slime[0]);
-    EXPECT_EQ(at(g, 3, {200, 80}), colour::money[2]);
+    EXPECT_EQ(g.cell_colour(1, {200, 80}), colour::money[0]);  // drawn over the slime
+    EXPECT_EQ(g.cell_colour(2, {200, 80}), colour::money[1]);
+    EXPECT_EQ(g.cell_colour(2, {208, 80}), colour::slime[0]);
+    EXPECT_EQ(g.cell_colour(3, {208, 80}), colour::slime[0]);
+    EXPECT_EQ(g.cell_colour(3, {200, 80}), colour::money[2]);
 }
 
 TEST(GameSlimes, PlacementSkipsNonZeroCentresAndTheStartCellOnlySoTheHeadCanDieInFrameOne)
@@ -205,8 +203,8 @@ TEST(GameSlimes, PlacementSkipsNonZeroCentresAndTheStartCellOnlySoTheHeadCanDieI
 
     ASSERT_EQ(g.frame_count(), 1);  // slime 1's frame 1 (colour 4) kills
     EXPECT_EQ(g.draws(), g.random_script.values.size());
-    EXPECT_EQ(at(g, 1, {16, 104}), colour::segment);
-    EXPECT_EQ(at(g, 1, {24, 104}), colour::money[0]);
+    EXPECT_EQ(g.cell_colour(1, {16, 104}), colour::segment);
+    EXPECT_EQ(g.cell_colour(1, {24, 104}), colour::money[0]);
     EXPECT_EQ(g.score(), 0);
 }
 
@@ -225,12 +223,12 @@ TEST(GameSlimes, OnlyASpriteFrameWithADeadlyCentreKillsAndASurvivedSlimeWipesThe
         g.run();
         const bool dies = f == 0;
         ASSERT_EQ(g.frame_count(), dies ? 2 : 3) << "slime frame " << f;
-        EXPECT_EQ(at(g, 2, {24, 104}), colour::segment) << "slime frame " << f;
+        EXPECT_EQ(g.cell_colour(2, {24, 104}), colour::segment) << "slime frame " << f;
         if (!dies) {  // the slime's erase leaves a gap where the snake still is
-            EXPECT_EQ(at(g, 3, {24, 104}), 0) << "slime frame " << f;
+            EXPECT_EQ(g.cell_colour(3, {24, 104}), 0) << "slime frame " << f;
             EXPECT_EQ(fixture::cells_of(g.frame(3), colour::segment), (std::set<Cell>{{32, 104}}))
                 << "slime frame " << f;
-            EXPECT_EQ(at(g, 3, {24, 112}), colour::slime[0]) << "slime frame " << f;
+            EXPECT_EQ(g.cell_colour(3, {24, 112}), colour::slime[0]) << "slime frame " << f;
         }
     }
 }

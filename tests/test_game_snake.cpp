@@ -13,8 +13,8 @@ using fixture::Game;
 namespace colour = fixture::colour;
 namespace keys = machine::keys;
 
-constexpr Cell pocket0{fixture::pocket0_x, fixture::pocket0_y};
-constexpr Cell pocket1{fixture::pocket1_x, fixture::pocket1_y};
+using fixture::pocket0;
+using fixture::pocket1;
 
 TEST(GameSnake, FirstFrameDrawsTheHeadAtSixteenAndOnlyWipesTheStartCell)
 {

@@ -25,9 +25,9 @@ std::uint64_t fnv1a(const unsigned char* p, std::size_t n, std::uint64_t h = 146
     return h;
 }
 
-// A board with a little of everything: inner walls, and picture pixels at cell
-// centres that block (60), kill (7) or pay (52).
-fixture::Picture board()
+// A board with a little of everything: inner walls (level()), and picture pixels
+// at cell centres that block (60), kill (7) or pay (52).
+fixture::Picture mixed_picture()
 {
     fixture::Picture p;
     p.set(96 + 4, 64 + 4, 60);
@@ -55,7 +55,7 @@ struct Replay {
 std::string summary(const Replay& r)
 {
     HeadlessPc pc(r.seed);
-    fixture::install(pc, board(), level());
+    fixture::install(pc, mixed_picture(), level());
     if (auto k = r.keys.find(1); k != r.keys.end())
         pc.type(k->second);
     std::uint64_t chain = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_time.h"
 #include "machine/common/keymap.h"
 #include "machine/common/picture.h"
 #include "machine/common/retrace_watch.h"
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- typematic ---
 
-constexpr std::int64_t ms = 1'000'000;
+using host_time::ms;
 constexpr int key_q = static_cast<int>(KeyUsage::q);
 constexpr int key_aring = static_cast<int>(KeyUsage::leftbracket);
 
@@ -212,11 +213,11 @@ TEST(RetraceWatch, PolledEveryMillisecondTheFramesStillLastFivePeriods)
 
 // --- the audio stream's clock ---
 
-constexpr int rate = 48000;
+constexpr int stream_rate = 48000;  // the device's samples a second
 
 TEST(StreamClock, ANoteLastsItsTimeToTheSampleOnASteadyDevice)
 {
-    machine::StreamClock c(rate, 0);
+    machine::StreamClock c(stream_rate, 0);
     std::int64_t first = 0;
     for (int block = 0; block < 200; ++block) {
         std::int64_t jitter = (block % 3 - 1) * 700'000;  // callbacks up to 0.7 ms early or late
@@ -229,12 +230,12 @@ TEST(StreamClock, ANoteLastsItsTimeToTheSampleOnASteadyDevice)
 
 TEST(StreamClock, FollowsADeviceThatRunsFastAndResyncsAfterAStall)
 {
-    machine::StreamClock c(rate, 0);
+    machine::StreamClock c(stream_rate, 0);
     std::int64_t first = 0, t = 0;
     for (int block = 0; block < 500; ++block, first += 480, t += 9'900'000)  // 1% fast
         c.on_block(first, t);
     // the mapping keeps within 6 ms of where the device really is
-    EXPECT_NEAR(c.sample_at(t - 9'900'000), static_cast<double>(first - 480), 0.006 * rate);
+    EXPECT_NEAR(c.sample_at(t - 9'900'000), static_cast<double>(first - 480), 0.006 * stream_rate);
     t += 500 * ms;  // the device stalled for half a second
     c.on_block(first, t);
     EXPECT_NEAR(c.sample_at(t), static_cast<double>(first), 1.0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boards.h"
+#include "host_time.h"
 #include "game/game.h"
 #include "machine/common/player_keys.h"
 #include "machine/common/realtime_pc.h"
@@ -26,8 +27,8 @@ namespace {
 using machine::KeyUsage;
 using machine::Modifiers;
 
-constexpr std::int64_t ms = 1'000'000;
-constexpr std::int64_t frame_ns = 5 * machine::vga::period_ns;
+using host_time::ms;
+using host_time::frame_ns;
 
 // Virtual time that moves only by sleeps; things can be made to happen at set
 // times, each ending the sleep it falls in, as input does on a real host.

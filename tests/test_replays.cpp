@@ -193,7 +193,8 @@ struct Played {
     std::string log;          // every event, with its virtual time
 };
 
-fixture::Picture board()
+// Picture pixels at cell centres that kill (7) and pay (52).
+fixture::Picture kill_and_pay_picture()
 {
     fixture::Picture p;
     p.set(200 + 4, 120 + 4, 7);
@@ -205,7 +206,7 @@ fixture::Picture board()
 // replay's PC over it): the greedy player steers, or `keys` are typed at their frames.
 Played play(HeadlessPc& pc, machine::Pc& on, bool greedy, const std::map<long, machine::Keystroke>& keys = {})
 {
-    fixture::install(pc, board(), fixture::bordered());
+    fixture::install(pc, kill_and_pay_picture(), fixture::bordered());
     bot::Player bot(pc);
     Played out;
     pc.on_retrace([&](const HeadlessPc& m) {
@@ -390,7 +391,7 @@ TEST(ReplayPc, OnlyTheKeyboardsEscStopsAPlayingReplay)
 TEST(Recorder, AGameClosedMidwayReplaysToItsStop)
 {
     HeadlessPc pc(7);
-    fixture::install(pc, board(), fixture::bordered());
+    fixture::install(pc, kill_and_pay_picture(), fixture::bordered());
     replay::ReplayPc recording(pc);
     pc.type_at(0, machine::keys::aring);
     struct Closed {};

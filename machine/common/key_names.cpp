@@ -129,7 +129,7 @@ bool same_any_case(std::string_view a, std::string_view b)
 }
 
 template <class Match>
-const KeyName* find(Match match)
+const KeyName* find_name(Match match)
 {
     const auto it = std::find_if(names.begin(), names.end(), match);
     return it == names.end() ? nullptr : &*it;
@@ -139,25 +139,25 @@ const KeyName* find(Match match)
 
 std::optional<KeyUsage> key_named(std::string_view name)
 {
-    const KeyName* n = find([name](const KeyName& k) { return !k.name.empty() && same_any_case(k.name, name); });
+    const KeyName* n = find_name([name](const KeyName& k) { return !k.name.empty() && same_any_case(k.name, name); });
     return n ? std::optional(n->key) : std::nullopt;
 }
 
 std::optional<KeyUsage> key_at_code(std::string_view code)
 {
-    const KeyName* n = find([code](const KeyName& k) { return !k.code.empty() && k.code == code; });
+    const KeyName* n = find_name([code](const KeyName& k) { return !k.code.empty() && k.code == code; });
     return n ? std::optional(n->key) : std::nullopt;
 }
 
 std::string_view key_name(KeyUsage key)
 {
-    const KeyName* n = find([key](const KeyName& k) { return k.key == key; });
+    const KeyName* n = find_name([key](const KeyName& k) { return k.key == key; });
     return n ? n->name : std::string_view();
 }
 
 std::string_view code_of(KeyUsage key)
 {
-    const KeyName* n = find([key](const KeyName& k) { return k.key == key; });
+    const KeyName* n = find_name([key](const KeyName& k) { return k.key == key; });
     return n ? n->code : std::string_view();
 }
 

@@ -117,7 +117,7 @@ constexpr Key keys[] = {
     {KeyUsage::kp_enter, Kind::symbol, 0x1C, 13, 13},
 };
 
-const Key* find(KeyUsage code)
+const Key* find_key(KeyUsage code)
 {
     for (const Key& k : keys)
         if (k.code == code)
@@ -146,7 +146,7 @@ std::optional<Keystroke> function_key(std::uint8_t scan, Modifiers m)
 
 std::optional<Keystroke> pc_keystroke(KeyUsage key, Modifiers m)
 {
-    const Key* k = find(key);
+    const Key* k = find_key(key);
     if (!k)
         return std::nullopt;
 

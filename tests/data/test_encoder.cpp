@@ -14,33 +14,34 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes repeat(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
 
-struct Case {
+struct LineCase {
     const char* what;
     Bytes line;
     Bytes codes;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
-class EncodeLine : public testing::TestWithParam<Case> {};
+class EncodeLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(EncodeLine, WritesTheStandardCodes) { EXPECT_EQ(picture::encode_line(GetParam().line), GetParam().codes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, EncodeLine,
-    testing::Values(Case{"a lone low byte is itself", {7}, {7}},
-                    Case{"191 is the highest byte written bare", {191}, {191}},
-                    Case{"a lone 192 is a run of 1", {192}, {193, 192}},
-                    Case{"a lone 255 is a run of 1", {255}, {193, 255}},
-                    Case{"two equal bytes are a run", {5, 5}, {194, 5}},
-                    Case{"a run of 0 is a run like any other", repeat(10, 0), {202, 0}},
-                    Case{"63 is the longest run", repeat(63, 9), {255, 9}},
-                    Case{"64 equal bytes: a run of 63 and a lone byte", repeat(64, 9), {255, 9, 9}},
-                    Case{"64 bytes of 200: the lone rest is still a run", repeat(64, 200), {255, 200, 193, 200}},
-                    Case{"a line of 320 equal bytes", repeat(320, 3), {255, 3, 255, 3, 255, 3, 255, 3, 255, 3, 197, 3}},
-                    Case{"changes end runs", {1, 2, 2, 3, 250, 250, 1}, {1, 194, 2, 3, 194, 250, 1}},
-                    Case{"the empty line", {}, {}}),
-    [](const testing::TestParamInfo<Case>& info) {
+    testing::Values(
+        LineCase{"a lone low byte is itself", {7}, {7}},
+        LineCase{"191 is the highest byte written bare", {191}, {191}},
+        LineCase{"a lone 192 is a run of 1", {192}, {193, 192}},
+        LineCase{"a lone 255 is a run of 1", {255}, {193, 255}},
+        LineCase{"two equal bytes are a run", {5, 5}, {194, 5}},
+        LineCase{"a run of 0 is a run like any other", repeat(10, 0), {202, 0}},
+        LineCase{"63 is the longest run", repeat(63, 9), {255, 9}},
+        LineCase{"64 equal bytes: a run of 63 and a lone byte", repeat(64, 9), {255, 9, 9}},
+        LineCase{"64 bytes of 200: the lone rest is still a run", repeat(64, 200), {255, 200, 193, 200}},
+        LineCase{"a line of 320 equal bytes", repeat(320, 3), {255, 3, 255, 3, 255, 3, 255, 3, 255, 3, 197, 3}},
+        LineCase{"changes end runs", {1, 2, 2, 3, 250, 250, 1}, {1, 194, 2, 3, 194, 250, 1}},
+        LineCase{"the empty line", {}, {}}),
+    [](const testing::TestParamInfo<LineCase>& info) {
         std::string name = info.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
