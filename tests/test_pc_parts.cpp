@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+#undef K  // the table's own, not for the files after this one in a unity batch
 
 // --- typematic ---
 
