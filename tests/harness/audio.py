@@ -89,15 +89,16 @@ def check_speaker(test, samples, frame_s, frames_seen):
     clicks = [t for t in onsets(samples) if eat[0][1] < t < jingle[0][0] - 0.05]
     test.assertGreaterEqual(len(clicks), 10, clicks)
     period = statistics.median(b - a for a, b in zip(clicks, clicks[1:]))
-    # Five retraces a frame, counted on the game's own clock: a loaded host's
-    # late frame takes a sixth, so the typical frame is the median's.
+    # Five retraces a frame, counted on the game's own clock, never fewer: a
+    # loaded host's late frame takes a sixth or more (the frame period's own
+    # entries count the typical frame over a hundred of them).
     # (Not on the clicks: a sound card that a loaded host runs behind real time plays
     # the same clicks closer together, in a recording that is slower throughout.
     # What follows is measured on the recording's own clock.)
     frames = sorted(frames_seen)
     test.assertGreaterEqual(len(frames), 10, "frames logged")
     retraces = [b - a for (_, a), (_, b) in zip(frames, frames[1:])]
-    test.assertEqual(statistics.median(retraces), 5, "retraces a frame: %r" % retraces)
+    test.assertEqual(min(retraces), 5, "retraces a frame: %r" % retraces)
     gaps = [b - a for (a, _), (b, _) in zip(frames, frames[1:])]
     frame_period = statistics.median(gaps)
     # The jingle's tones are 100 ms and its gaps 20 ms; a late delay moves a

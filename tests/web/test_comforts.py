@@ -383,9 +383,12 @@ class BestGames(Comforts):
     def test_a_game_is_kept_as_its_score_line_shows_so_a_tab_closed_in_its_fade_keeps_it(self):
         self.open(sound_board())  # score 1 in twelve frames, whatever the seed
         self.play()
+        # watched from the page itself, from before the score line: a busy host that answers
+        # late leaves the game's state as it was when the game was first seen stored
+        self.js("window.storedIn = %s; 0" % STORED_IN_STATE)
         self.assertEqual(self.browser.wait_for_console(h.SCORE, 20), h.SCORE + "1")
         # stored (as another connection to the database sees it) while the game is still in its fade
-        self.assertEqual(self.js(STORED_IN_STATE), "playing")
+        self.assertEqual(self.js("storedIn"), "playing")
         self.open()  # the player gone: the tab reloaded
         self.assertEqual(self.js("Module.page.scores.loaded.then(() => 0)"), 0)
         self.assertEqual(self.listed(), [1])

@@ -357,10 +357,15 @@ class Screens(PageCase):
                 self.browser.key(*b.KEYS["q"])  # the turn, in any of the lane's frames
                 self.assertEqual(self.score(), SCORE + "1")
                 self.js("snake.when('over')")
-                self.js(TWO_FRAMES)
-                colours = {tuple(int(c) for c in k.split(",")): n for k, n in self.js(self.FRAME_COLOURS)}
-                colours.pop((0, 0, 0))
-                ink = max(colours, key=colours.get)  # the score's colour, as the game drew it
+                # the score's colour, as the game drew it, once its screen has faded in: a busy
+                # host shows its last steps late (at most 300 looks, two animation frames apart)
+                for _ in range(300):
+                    colours = {tuple(int(c) for c in k.split(",")): n for k, n in self.js(self.FRAME_COLOURS)}
+                    colours.pop((0, 0, 0))
+                    ink = max(colours, key=colours.get)
+                    if sum(ink) > 255:
+                        break
+                    self.js(TWO_FRAMES)
                 self.assertGreater(sum(ink), 255, colours)
                 _, _, rows = b.read_png(self.browser.screenshot())
                 seen = {pixel for row in rows for pixel in row}
