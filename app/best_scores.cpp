@@ -1,12 +1,8 @@
 #include "app/best_scores.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "app/saved_file.h"
@@ -52,14 +48,10 @@ Read read_text(const std::filesystem::path& file, std::string& text, std::string
         why = "not a regular file";
         return Read::unreadable;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
+    if (auto failed = read_small_file(file, max_table_bytes, text)) {
+        why = *failed;  // never taken for an empty table: the next game would write over the ten
         return Read::unreadable;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
     if (text.size() > max_table_bytes)
         text.clear();  // no table of ten is this long: damaged
     return Read::ok;

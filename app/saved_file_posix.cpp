@@ -88,6 +88,33 @@ std::optional<std::string> write_atomically(const std::filesystem::path& file, s
     return std::nullopt;
 }
 
+std::optional<std::string> read_small_file(const std::filesystem::path& file, std::size_t max_bytes, std::string& text)
+{
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    text.resize(max_bytes + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            text.clear();
+            return std::strerror(error);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return std::nullopt;
+}
+
 std::tm local_time(std::time_t when)
 {
     std::tm local{};

@@ -66,6 +66,25 @@ std::optional<std::string> write_atomically(const std::filesystem::path& file, s
     return std::nullopt;
 }
 
+std::optional<std::string> read_small_file(const std::filesystem::path& file, std::size_t max_bytes, std::string& text)
+{
+    text.clear();
+    std::FILE* in = _wfopen(file.c_str(), L"rb");
+    if (!in)
+        return std::strerror(errno);
+    text.resize(max_bytes + 1);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    std::fclose(in);
+    if (failed) {
+        text.clear();
+        return std::strerror(error);
+    }
+    text.resize(got);
+    return std::nullopt;
+}
+
 std::tm local_time(std::time_t when)
 {
     std::tm local{};

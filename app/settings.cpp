@@ -1,9 +1,8 @@
 #include "app/settings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
+
+#include "app/saved_file.h"
 
 namespace app {
 
@@ -33,14 +32,9 @@ Settings load_settings(const std::optional<std::filesystem::path>& file)
     }
     if (!std::filesystem::is_regular_file(status))
         return cannot("not a regular file");
-    std::ifstream in(*file, std::ios::binary);
-    if (!in)
-        return cannot(std::string("cannot be read: ") + std::strerror(errno));
-    std::string text(max_file_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad())
-        return cannot(std::string("cannot be read: ") + std::strerror(errno));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    if (auto why = read_small_file(*file, max_file_bytes, text))
+        return cannot("cannot be read: " + *why);
     if (text.size() > max_file_bytes)
         return cannot("too large for a settings file");
     return parse_settings(text, name);

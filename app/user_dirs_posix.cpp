@@ -1,7 +1,7 @@
 // The player's directories on a POSIX system: the XDG base directories, each a
 // `/`-rooted variable or its default under $HOME.
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "app/user_dirs.h"
 
@@ -27,22 +27,31 @@ std::optional<std::filesystem::path> base_dir(const char* variable, const char* 
     return std::nullopt;
 }
 
-// $HOME written as such in user-dirs.dirs, the one form the file uses.
+// $HOME written as such in user-dirs.dirs, the one form the file uses. Read a
+// line at a time, the last one with or without its newline.
 std::optional<std::filesystem::path> from_user_dirs(const std::filesystem::path& file, const std::string& home)
 {
-    std::ifstream in(file);
-    std::string line;
+    std::FILE* in = std::fopen(file.c_str(), "re");
+    if (!in)
+        return std::nullopt;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
     std::optional<std::filesystem::path> found;
-    while (std::getline(in, line)) {
+    for (ssize_t n; (n = ::getline(&buffer, &capacity, in)) > 0;) {
+        std::string_view line(buffer, static_cast<std::size_t>(n));
+        if (line.ends_with('\n'))
+            line.remove_suffix(1);
         constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
         if (!line.starts_with(key) || !line.ends_with('"'))
             continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        std::string value(line.substr(key.size(), line.size() - key.size() - 1));
         if (value.starts_with("$HOME"))
             value = home + value.substr(5);
         if (value.starts_with("/"))
             found = value;  // the last one wins, as when the shell reads the file
     }
+    std::free(buffer);
+    std::fclose(in);
     return found;
 }
 

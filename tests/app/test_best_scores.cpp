@@ -256,6 +256,16 @@ TEST_F(KeepScore, NowhereToWriteIsOneLine)
     ASSERT_EQ(unread.size(), 1u);
     EXPECT_NE(unread[0].find("not a regular file"), std::string::npos) << unread[0];
     EXPECT_TRUE(fs::is_directory(dir_ / app::scores_name));
+
+    // nor is one whose read fails (its first page is no memory of ours): never taken for an empty table
+    fs::remove(dir_ / app::scores_name);
+    fs::create_symlink("/proc/self/mem", dir_ / app::scores_name);
+    const std::string failed = (dir_ / app::scores_name).string() + ": Input/output error";
+    EXPECT_EQ(app::keep_score(dir_, replay(1), 3, t0_), std::vector<std::string>{"no best score kept: " + failed});
+    EXPECT_TRUE(fs::is_symlink(dir_ / app::scores_name));
+    const Listed listed_unread = listed();
+    EXPECT_EQ(listed_unread.status, 1);
+    EXPECT_EQ(listed_unread.err, std::vector<std::string>{"pengorm: " + failed});
 }
 
 TEST_F(KeepScore, PrintsBestFirstWithRankDateAndFileAndSaysWhichReplayIsGone)

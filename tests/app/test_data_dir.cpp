@@ -230,6 +230,8 @@ TEST(UserDirs, FollowTheXdgVariablesElseHome)
     };
     const fs::path h = fs::temp_directory_path() / ("pengorm-user-dirs-" + std::to_string(::getpid()));
     const std::string home = h.string(), config = (h / "c").string(), data = (h / "d").string();
+    const std::string long_user_dirs =
+        "# " + std::string(10'000, 'x') + "\nXDG_PICTURES_DIR=\"/srv/old\"\nXDG_PICTURES_DIR=\"/srv/last\"";
     const Case cases[] = {
         {"home alone", home.c_str(), nullptr, nullptr, nullptr,
          h / ".config/pengorm/pengorm.conf", h / ".local/share/pengorm", h / "Pictures"},
@@ -243,6 +245,13 @@ TEST(UserDirs, FollowTheXdgVariablesElseHome)
         {"user-dirs absolute, the last", home.c_str(), config.c_str(), nullptr,
          "XDG_PICTURES_DIR=\"/srv/old\"\nXDG_PICTURES_DIR=\"/srv/shots\"\n",
          h / "c/pengorm/pengorm.conf", h / ".local/share/pengorm", fs::path("/srv/shots")},
+        {"user-dirs with a long line, the last without its newline", home.c_str(), config.c_str(), nullptr,
+         long_user_dirs.c_str(),
+         h / "c/pengorm/pengorm.conf", h / ".local/share/pengorm", fs::path("/srv/last")},
+        {"user-dirs naming nothing usable", home.c_str(), config.c_str(), nullptr,
+         "XDG_PICTURES_DIR=\"\"\nXDG_PICTURES_DIR=\"Bilder\"\n XDG_PICTURES_DIR=\"/srv/indented\"\n"
+         "XDG_PICTURES_DIR=\"/srv/unclosed\n",
+         h / "c/pengorm/pengorm.conf", h / ".local/share/pengorm", h / "Pictures"},
         {"xdg without home", nullptr, config.c_str(), data.c_str(), nullptr,
          h / "c/pengorm/pengorm.conf", h / "d/pengorm", std::nullopt},
         {"nothing", nullptr, nullptr, nullptr, nullptr, std::nullopt, std::nullopt, std::nullopt},

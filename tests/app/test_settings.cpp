@@ -187,11 +187,22 @@ TEST_F(SettingsFile, MissingIsSilentAndUnreadableIsOneLine)
     ASSERT_EQ(big.complaints.size(), 1u);
     EXPECT_NE(big.complaints[0].find("too large"), std::string::npos);
 
+    // a regular file whose read fails (its first page is no memory of ours): said, not taken for an empty file
+    const app::Settings unread = app::load_settings("/proc/self/mem");
+    ASSERT_EQ(unread.complaints.size(), 1u);
+    EXPECT_EQ(unread.complaints[0], "/proc/self/mem: cannot be read: Input/output error; playing with the DOS keys");
+
     std::ofstream(dir_ / "good.conf") << "left = Left\nvolume = 40\n";
     const app::Settings good = app::load_settings(dir_ / "good.conf");
     EXPECT_TRUE(good.complaints.empty());
     EXPECT_EQ(good.keys.size(), 1u);
     EXPECT_EQ(good.volume, 40);
+
+    // the largest file taken, its last line without a newline
+    std::ofstream(dir_ / "full.conf") << std::string(64 * 1024 - 12, ';') << "\nvolume = 7";
+    const app::Settings full = app::load_settings(dir_ / "full.conf");
+    EXPECT_TRUE(full.complaints.empty());
+    EXPECT_EQ(full.volume, 7);
 }
 
 }  // namespace
