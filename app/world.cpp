@@ -1,7 +1,12 @@
 // The board's client over libcurl. Everything the board answers is checked
 // before it is shown: its size, its JSON, its types; names go to the terminal
-// with their control characters replaced.
+// with their control characters replaced. libcurl is loaded at the first
+// request, not with the game: it and the TLS and other libraries it brings are
+// several MiB resident, which a game that sends nothing, or sends only once
+// its window is gone, need not hold while it plays.
 #include "app/world.h"
+
+#include <dlfcn.h>
 
 #include <curl/curl.h>
 
@@ -37,43 +42,98 @@ std::size_t take(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+// The part of libcurl the client uses, from the library the game was built
+// against (its soname), or why it could not be loaded.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_escape) easy_escape = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    std::string error;  // empty: loaded and started
+};
+
+const Curl& curl_library()
+{
+    static const Curl loaded = [] {
+        Curl c;
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);  // never closed: it is ours till the end
+        if (!library) {
+            c.error = std::string("libcurl could not be loaded: ") + ::dlerror();
+            return c;
+        }
+        bool all = true;
+        auto take = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            all = all && function;
+        };
+        take(c.global_init, "curl_global_init");
+        take(c.easy_init, "curl_easy_init");
+        take(c.easy_setopt, "curl_easy_setopt");
+        take(c.easy_perform, "curl_easy_perform");
+        take(c.easy_getinfo, "curl_easy_getinfo");
+        take(c.easy_strerror, "curl_easy_strerror");
+        take(c.easy_cleanup, "curl_easy_cleanup");
+        take(c.easy_escape, "curl_easy_escape");
+        take(c.free, "curl_free");
+        take(c.slist_append, "curl_slist_append");
+        take(c.slist_free_all, "curl_slist_free_all");
+        if (!all)
+            c.error = "libcurl could not be loaded: it lacks a function of its own";
+        else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c.error = "libcurl could not start";
+        return c;
+    }();
+    return loaded;
+}
+
 // One request: a GET, or a POST of `body` when there is one.
 Answer request(const std::string& url, const std::vector<std::uint8_t>* body)
 {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    const Curl& lib = curl_library();
     Answer a;
-    CURL* curl = started ? curl_easy_init() : nullptr;
+    if (!lib.error.empty()) {
+        a.error = lib.error;
+        return a;
+    }
+    CURL* curl = lib.easy_init();
     if (!curl) {
         a.error = "libcurl could not start";
         return a;
     }
     char error[CURL_ERROR_SIZE] = "";
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, total_timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_bytes));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "pengorm/" PENGORM_VERSION);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
+    curl_slist* headers = lib.slist_append(nullptr, "Content-Type: application/octet-stream");
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, total_timeout_ms);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_bytes));
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, "pengorm/" PENGORM_VERSION);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, take);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
     if (body) {
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
-    const CURLcode done = curl_easy_perform(curl);
+    const CURLcode done = lib.easy_perform(curl);
     if (done == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
     } else if (done == CURLE_WRITE_ERROR || done == CURLE_FILESIZE_EXCEEDED) {
         a.error = "its answer is over " + std::to_string(max_answer_bytes >> 20) + " MiB";
     } else {
-        a.error = error[0] ? error : curl_easy_strerror(done);
+        a.error = error[0] ? error : lib.easy_strerror(done);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
     return a;
 }
 
@@ -84,11 +144,15 @@ std::string without_slash(std::string board)
     return board;
 }
 
+// `s` as a URL's query value; nothing when libcurl is not there (the request says why).
 std::string escaped(const std::string& s)
 {
-    char* e = curl_easy_escape(nullptr, s.c_str(), static_cast<int>(s.size()));
+    const Curl& lib = curl_library();
+    if (!lib.error.empty())
+        return {};
+    char* e = lib.easy_escape(nullptr, s.c_str(), static_cast<int>(s.size()));
     std::string out = e ? e : "";
-    curl_free(e);
+    lib.free(e);
     return out;
 }
 

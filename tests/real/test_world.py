@@ -76,6 +76,8 @@ class FinishedGames(InAWindow):
 
     def case(self, end):
         game, window = self.start(with_settings(coins_board(2), settings(self.url)))
+        with open("/proc/%d/maps" % game.proc.pid) as maps:  # libcurl is loaded to send, not to play
+            self.assertNotIn("libcurl", maps.read())
         self.assertEqual(end(self, game, window), 0, game.stderr)
         self.assertEqual((game.stdout, game.stderr), (h.SCORE + "2\nworld board: rank 1, score 2\n", SILENT))
         listed = run(["--world"], game.dir, game.dir)
