@@ -1,8 +1,9 @@
 // The desktop's job at its minimum, for the real-time benchmark to measure the
 // game against: an SDL2 window of the game's size with the software renderer, a
 // 320x200 streaming texture given a new picture and presented 14 times a second,
-// and a 48 kHz square wave in blocks of the game's size. Runs until its window
-// is closed or it gets SIGTERM.
+// and a 48 kHz square wave in blocks of the game's size; and the gamepads,
+// found at the start and as they are plugged in, each opened, as the game has
+// them. Runs until its window is closed or it gets SIGTERM.
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ int main()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "bare: %s\n", SDL_GetError());
         return 1;
     }
@@ -89,8 +90,12 @@ int main()
             const Uint64 now = SDL_GetTicks64() * 1000;
             if (now >= next || stop)
                 break;
-            if (SDL_WaitEventTimeout(&e, static_cast<int>((next - now + 999) / 1000)) && e.type == SDL_QUIT)
+            if (!SDL_WaitEventTimeout(&e, static_cast<int>((next - now + 999) / 1000)))
+                continue;
+            if (e.type == SDL_QUIT)
                 stop = 1;
+            else if (e.type == SDL_CONTROLLERDEVICEADDED)
+                SDL_GameControllerOpen(e.cdevice.which);  // kept open till the end, as SDL_Quit closes it
         }
     }
     if (audio != 0)
