@@ -32,6 +32,13 @@ bool gpu_device();
 // SDL's placement of a new window, left to the window manager (before it is shown).
 void leave_placement_to_the_window_manager(SDL_Window* window);
 
+// The window's title on X11, as SDL sets it (WM_NAME through Xlib's
+// conversion to the locale's text, _NET_WM_NAME the UTF-8 bytes), but without
+// the conversion SDL has Xlib make for _NET_WM_NAME: for a title beyond ASCII
+// (the dash) that loads 128 KiB of Xlib's charset tables, to turn UTF-8 into
+// UTF-8. False where the window is not X11's: SDL sets the title there.
+bool set_x11_title(SDL_Window* window, const std::string& title);
+
 // Whether the current GL context is drawn by the CPU (Mesa's llvmpipe or softpipe).
 bool rasterised_in_software();
 

@@ -15,4 +15,6 @@ bool gpu_device() { return false; }
 
 void leave_placement_to_the_window_manager(SDL_Window*) {}
 
+bool set_x11_title(SDL_Window*, const std::string&) { return false; }
+
 }  // namespace machine::sdl

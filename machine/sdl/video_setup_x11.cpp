@@ -2,6 +2,7 @@
 // placement left to X11's window manager; the display thread's.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <wayland-client.h>
 
@@ -138,6 +139,26 @@ void leave_placement_to_the_window_manager(SDL_Window* window)
         XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
     }
     XFree(hints);
+}
+
+bool set_x11_title(SDL_Window* window, const std::string& title)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    char* text = const_cast<char*>(title.c_str());
+    XTextProperty name;
+    if (XmbTextListToTextProperty(display, &text, 1, XTextStyle, &name) == Success) {
+        XSetTextProperty(display, info.info.x11.window, &name, XA_WM_NAME);
+        XFree(name.value);
+    }
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
+    return true;
 }
 
 }  // namespace machine::sdl

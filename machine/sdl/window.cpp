@@ -51,7 +51,11 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     title_ = title;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    // On X11 the title is set apart, before the window is shown (set_x11_title).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && SDL_strcmp(driver, "x11") == 0;
+    window_ = SDL_CreateWindow(x11 ? "" : title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                               height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -62,6 +66,8 @@ bool Window::open(const std::string& title, bool fullscreen, std::string& error)
         return false;
     SDL_StopTextInput();          // keys by position only: no text input, no IME
     SDL_ShowCursor(SDL_DISABLE);  // hidden while over the window
+    if (x11)
+        retitle();  // after the renderer, should SDL have made the window anew for it
     return true;
 }
 
@@ -104,7 +110,8 @@ void Window::retitle()
     std::string t = caps_hint_ ? "Snake \xE2\x80\x94 Caps Lock is on: capital letters do not steer" : title_;
     if (!marks_.empty())
         t += " \xE2\x80\x94 " + marks_;
-    SDL_SetWindowTitle(window_, t.c_str());
+    if (!set_x11_title(window_, t))
+        SDL_SetWindowTitle(window_, t.c_str());
 }
 
 void Window::toggle_fullscreen()
