@@ -5,7 +5,7 @@ prints its frame period, CPU use, audio latency and peak memory; then it steers
 the snake round a loop and times each turn key from its press to the first
 frame in the window that shows the turn, against what the DOS PC would take.
 Stretches of the bare program (bench/realtime/bare_sdl.cpp: the window, the
-texture and the sound at their minimum) alternate with the game's, and the
+texture, the sound and the gamepads at their minimum) alternate with the game's, and the
 game's CPU and peak memory are printed as ratios to it. Both open the window of
 a 1280x1024 desktop, 960x720 (three times 320x240); the run stops if either
 window is another size.
@@ -283,7 +283,7 @@ def main():
     wall = wall1 - wall0
     print("pengorm real-time benchmark: %.0f s of play under Xvfb, renderer %s, SDL disk audio"
           % (wall, notes.get("renderer", "?")))
-    print("  beside the bare program (the window, a 320x200 texture 14 times a second, 48 kHz sound):"
+    print("  beside the bare program (the window, a 320x200 texture 14 times a second, 48 kHz sound, gamepads):"
           " medians of %d alternated stretches, both windows %dx%d" % (args.rounds, *WINDOW))
     print("frames                  %d" % len(periods))
     print("frame period median     %.3f ms (target %.2f ms)" % (statistics.median(periods), FRAME_MS))
@@ -295,8 +295,8 @@ def main():
     print("  the bare program      %.2f %%: ratio %.2fx straight on, %.2fx steered"
           % (bare, statistics.median(game_cpu) / bare, steered_cpu / bare))
     peak, bare_peak = statistics.median(game_peak), statistics.median(bare_peak)
-    print("peak memory (VmHWM)     %.1f MiB; the bare program %.1f MiB: ratio %.2fx"
-          % (peak / 1024, bare_peak / 1024, peak / bare_peak))
+    print("peak memory (VmHWM)     %.1f MiB; the bare program %.1f MiB: ratio %.3fx (%d against %d KiB)"
+          % (peak / 1024, bare_peak / 1024, peak / bare_peak, peak, bare_peak))
     print("  by mapping, KiB resident at the end of the last stretches, where 16 KiB or more apart:")
     for name in sorted(set(game_mapped) | set(bare_mapped), key=lambda n: bare_mapped[n] - game_mapped[n]):
         if abs(game_mapped[name] - bare_mapped[name]) >= 16:
