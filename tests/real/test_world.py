@@ -34,7 +34,7 @@ def settings(board):
 
 def replay(folder, finished=True):
     """quick_board's one-frame game, its data carried in it."""
-    return rf.encode(seed=7, frames=1, score_line=b"Your Score: 0\n" if finished else b"", finished=finished,
+    return rf.encode(seed=7, frames=1, score_line=(h.SCORE + "0\n").encode() if finished else b"", finished=finished,
                      embed=True, picture=folder.read("tovkel01.dat"), level=folder.read("tovkel02.dat"))
 
 

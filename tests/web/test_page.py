@@ -7,16 +7,15 @@ import unittest
 
 import harness as h
 from harness import browser as b
-from harness import coin_ahead_board, lane_board, long_board
+from harness import SCORE, coin_ahead_board, lane_board, long_board
 from harness import replay_file as rf
 from test_comforts import Comforts  # its page opened on a site, its keys
 
-SCORE = "Your Score: "
 ENTER = ("Enter", "Enter", "\r", 13)
 TWO_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
 RECT = "(() => { const r = document.querySelector(%r).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })()"
 # Ten best games, as the module hands a game's replay to the page.
-TEN_GAMES = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=b"Your Score: %d\n" % n)).decode()
+TEN_GAMES = [base64.b64encode(rf.encode(seed=n, frames=10 + n, score_line=(SCORE + "%d\n" % n).encode())).decode()
              for n in range(10)]
 
 
