@@ -45,6 +45,7 @@ class RealGame(h.OnXvfb):
         game = self.start(h.long_board(), log_frames=True)
         window = self.screen.find_window()
         game.wait_for_frames(2)  # frame 1 handed to the window a whole frame ago
+        self.screen.wait_for_colour(window, (202, 101, 49))  # and drawn: a loaded host draws it late
         width, height, rows = self.screen.shoot(window)
         h.write_ppm(h.output_path("shot.ppm"), width, height, rows)
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)

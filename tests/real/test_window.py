@@ -169,11 +169,17 @@ class Window(unittest.TestCase):
             w.configure(x=0, y=0, width=1000, height=750)  # 3.125 x 3.75 screen pixels a source pixel
             screen.d.sync()
             shown = len(game.wait_for_frames(2))
-            game.wait_for_frames(shown + 2)  # drawn at the new size
-            width, height, rows = screen.shoot(w)
+            # drawn at the new size: the display thread draws after the frame's log line, and a
+            # loaded host's late draw still shows the old size stretched, so look again a frame
+            # later, as long as the game plays on (the board has many seconds ahead of it)
+            for _ in range(50):
+                shown = len(game.wait_for_frames(shown + 2))
+                width, height, rows = screen.shoot(w)
+                upright = rows[750 * 150 // 200]
+                lying = [rows[y][500] for y in range(750 * 169 // 200, 750)]
+                if (width, height) == (1000, 750) and blended_runs(upright) == blended_runs(lying) == 1:
+                    break
             self.assertEqual((width, height), (1000, 750))
-            upright = rows[750 * 150 // 200]
-            lying = [rows[y][500] for y in range(750 * 169 // 200, 750)]
             for name, line, size in [("columns", upright, 1000 / 320), ("rows", lying, 750 / 200)]:
                 with self.subTest(name):
                     self.assertEqual(blended_runs(line), 1)  # smoothed, by one pixel at most
