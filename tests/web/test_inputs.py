@@ -366,7 +366,9 @@ class Screens(PageCase):
                     if sum(ink) > 255:
                         break
                     self.js(TWO_FRAMES)
-                self.assertGreater(sum(ink), 255, colours)
+                self.assertGreater(sum(ink), 255, (colours, self.js(
+                    "[Module.page.state, document.hasFocus(), document.hidden, document.activeElement.id,"
+                    " document.getElementById('overlay').textContent]")))
                 _, _, rows = b.read_png(self.browser.screenshot())
                 seen = {pixel for row in rows for pixel in row}
                 self.assertIn(ink, seen)
