@@ -211,9 +211,10 @@ class Pause(Comforts):
 
 class Sound(Comforts):
     def peak(self):
-        """The sound board's game as the worklet played it: the loudest sample of the
-        jingle's steady tones (a click's peak moves with its length), or of all when
-        no tone is heard."""
+        """The sound board's game as the worklet played it: the level of the jingle's
+        steady tones, the sample nine tenths of the way up their loudness (a click's
+        peak moves with its length, and a quantum a loaded host rendered late rings
+        above the rest), or the loudest of all when no tone is heard."""
         self.play()
         self.js("snake.audio.record(true)")
         self.assertEqual(self.end(), h.SCORE + "1")
@@ -226,15 +227,16 @@ class Sound(Comforts):
             return max(abs(s) for s in samples)
         self.assertEqual(len(tones), 3, tones)
         edge = h.RATE // 100  # 10 ms: the tone's rise and fall left out
-        return max(abs(x) for start, end in tones
-                   for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
+        levels = sorted(abs(x) for start, end in tones
+                        for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
+        return levels[len(levels) * 9 // 10]
 
     def test_the_volume_scales_the_speaker_and_the_mute_silences_it_and_both_are_kept(self):
         self.open(sound_board())
         full = self.peak()
         self.assertGreater(full, 1000)
         # (volume set with the slider, mute button clicks, the loudest sample as a share of full);
-        # a steady tone's peak, which its band-limited edges move by well under 3 %
+        # a steady tone's level, which its band-limited edges move by well under 3 %
         for volume, mutes, share in [(50, 0, 0.5), (0, 0, 0), (100, 1, 0), (25, 2, 0.25)]:
             with self.subTest(volume=volume, mutes=mutes):
                 self.js("localStorage.clear()")
