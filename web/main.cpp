@@ -231,6 +231,7 @@ int main()
         in_play = &session;
         handed_over = false;
         game::run(session.start(pc, replay::Player::OnLeave::end_game));
+        pc.show_as_left();
         last_shown = pc.picture();
         playing = nullptr;
         hand_over();  // if the game printed nothing

@@ -39,6 +39,11 @@ public:
     explicit WebPc(Options options);
     ~WebPc() override;
 
+    // The screen as the game left it, to the page: a palette change made within the
+    // 15 ms a wait holds one back is otherwise never shown, as the page's wait for
+    // the player runs no frames (the score screen stood at a step of its fade).
+    void show_as_left() { show(picture()); }
+
     // The page's keyboard events. key_down tells whether the key steers or is
     // the player's (a comfort key asks the page for its comfort), so the page
     // must not act on it (scroll, shortcuts); the browser's own repeats only ask that.
