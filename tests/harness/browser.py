@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -17,7 +18,7 @@ import urllib.request
 import PIL.Image
 import websocket
 
-from harness import popen, stop
+from harness import RATE, SCORE, popen, stop
 
 CHROMIUM = os.environ.get("PENGORM_CHROMIUM", "/usr/bin/chromium")
 HOOKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../web/page_hooks.js")  # window.snake
@@ -208,6 +209,13 @@ class Browser:
                               and console_text(e).startswith(prefix), timeout)
         return console_text(event)
 
+    def take_console(self, prefix, timeout):
+        """As wait_for_console, and the line is taken from the console: the next call waits for the next."""
+        event = self.wait_for(lambda e: e["method"] == "Runtime.consoleAPICalled"
+                              and console_text(e).startswith(prefix), timeout)
+        self.events.remove(event)
+        return console_text(event)
+
     def key(self, code, key, text=None, vk=0):
         """One press and release of the key at `code` (a KeyboardEvent.code)."""
         down = dict(type="keyDown", code=code, key=key, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
@@ -257,6 +265,36 @@ class BrowserTest(unittest.TestCase):
 
     def overlay(self):
         return self.browser.evaluate("document.getElementById('overlay').textContent")
+
+    def end(self, timeout=20):
+        """The game's score line, once the page is on its play-again screen."""
+        line = self.browser.take_console(SCORE, timeout)
+        self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
+        return line
+
+    SOUND_TRIES = 4
+
+    def sound_of_a_game(self, play):
+        """A game as the speaker's worklet played it: (its score line, the 16-bit
+        samples). play() starts one from the start or play-again screen. The worklet counts the changes
+        it was handed after it had rendered their frame, which it sounds at once:
+        a host that starved the audio thread for as little as 100 ms runs the
+        jingle's tones together. That is the host's sound, not the page's, and
+        such a game is played again (at most SOUND_TRIES games)."""
+        late = []
+        for _ in range(self.SOUND_TRIES):
+            play()
+            self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
+            before = self.browser.evaluate("snake.audio.late()")
+            line = self.end()
+            self.browser.evaluate("snake.audio.settled(0.2)")
+            late.append(self.browser.evaluate("snake.audio.late()") - before)
+            if late[-1] == 0:
+                recording = self.browser.evaluate("snake.audio.played()")
+                self.assertEqual(recording["rate"], RATE)
+                pcm = base64.b64decode(recording["pcm"])
+                return line, list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
+        self.fail("the worklet got changes after their frame in each of %d games: %r" % (len(late), late))
 
 
 def console_text(event):

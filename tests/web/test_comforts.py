@@ -4,7 +4,6 @@ Start), the volume and the mute as the worklet plays them, Save picture's PNG,
 and the ten best games in IndexedDB across a reload, one of them reloaded in its fade."""
 import base64
 import os
-import struct
 import unittest
 
 import harness as h
@@ -75,14 +74,6 @@ class Comforts(b.BrowserTest):
     def play(self):
         self.type("space")
         self.assertEqual(self.js("snake.when('playing')"), "playing")
-
-    def end(self, timeout=20):
-        """The game's score line, once the page is on its play-again screen."""
-        line = self.browser.wait_for_console(h.SCORE, timeout)
-        self.assertEqual(self.js("snake.when('over')"), "over")
-        self.browser.events = [e for e in self.browser.events if e["method"] != "Runtime.consoleAPICalled"
-                               or not b.console_text(e).startswith(h.SCORE)]
-        return line
 
     def click(self, selector):
         self.js("document.querySelector(%r).click()" % selector)
@@ -215,12 +206,8 @@ class Sound(Comforts):
         steady tones, the sample nine tenths of the way up their loudness (a click's
         peak moves with its length, and a quantum a loaded host rendered late rings
         above the rest), or the loudest of all when no tone is heard."""
-        self.play()
-        self.js("snake.audio.record(true)")
-        self.assertEqual(self.end(), h.SCORE + "1")
-        self.js("snake.audio.settled(0.2)")
-        pcm = base64.b64decode(self.js("snake.audio.played()")["pcm"])
-        samples = struct.unpack("<%dh" % (len(pcm) // 2), pcm)
+        line, samples = self.sound_of_a_game(self.play)
+        self.assertEqual(line, h.SCORE + "1")
         self.assertGreater(len(samples), h.RATE)
         tones = h.segments(samples, 800) + h.segments(samples, 650)
         if not tones:

@@ -1,11 +1,9 @@
 """The page in headless Chromium: the built site served from a temporary copy
 with crafted data files, the keys typed through the DevTools protocol, the
 speaker recorded inside the page from the worklet's output."""
-import base64
 import os
 import re
 import statistics
-import struct
 import unittest
 
 import harness as h  # the desktop's crafted boards and audio analysis
@@ -82,17 +80,17 @@ class InTheBrowser(b.BrowserTest):
 
     def test_the_speaker_sounds_the_eat_tone_the_clicks_and_the_jingle(self):
         self.load(sound_board())
-        self.play()
-        self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
-        self.assertEqual(self.browser.wait_for_console(h.SCORE, 15), h.SCORE + "1")
-        self.browser.evaluate("snake.audio.settled(0.2)")
-        recording = self.browser.evaluate("snake.audio.played()")
-        self.assertEqual(recording["rate"], h.RATE)
-        pcm = base64.b64decode(recording["pcm"])
-        samples = list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
+        first = []  # the game's first frame among those the page has seen
+
+        def play():
+            first[:] = [self.browser.evaluate("snake.framesSeen.length")]
+            self.play()
+
+        line, samples = self.sound_of_a_game(play)
+        self.assertEqual(line, h.SCORE + "1")
         self.assertGreater(len(samples), h.RATE)
 
-        seen = self.browser.evaluate("[snake.framesSeen, snake.retracesSeen]")
+        seen = self.browser.evaluate("[snake.framesSeen.slice(%d), snake.retracesSeen.slice(%d)]" % (first[0], first[0]))
         h.check_speaker(self, samples, FRAME_MS / 1000, [(t / 1000, retrace) for t, retrace in zip(*seen)])
 
     def test_the_frame_period_is_five_retraces(self):
