@@ -274,27 +274,35 @@ class BrowserTest(unittest.TestCase):
 
     SOUND_TRIES = 4
 
-    def sound_of_a_game(self, play):
-        """A game as the speaker's worklet played it: (its score line, the 16-bit
-        samples). play() starts one from the start or play-again screen. The worklet counts the changes
-        it was handed after it had rendered their frame, which it sounds at once:
-        a host that starved the audio thread for as little as 100 ms runs the
-        jingle's tones together. That is the host's sound, not the page's, and
-        such a game is played again (at most SOUND_TRIES games)."""
-        late = []
+    def sound_of_a_game(self, play, line, check):
+        """check(16-bit samples) on a game as the speaker's worklet played it, and
+        what check returned. play() starts the game from the start or play-again
+        screen; it ends with the score line `line`. The worklet counts the changes
+        it was handed after it had rendered their frame, which it sounds at once: a
+        host that starves the audio thread for as little as 100 ms runs the jingle's
+        tones together, and a loaded one is a little late with a change in most
+        games. A game whose check fails is played again only when that count rose
+        in it (the host's sound, not the page's), at most SOUND_TRIES games; with
+        none late it fails the case at once."""
+        missed = []
         for _ in range(self.SOUND_TRIES):
             play()
             self.browser.evaluate("snake.audio.record(true)")  # the fade is silent: nothing is missed
             before = self.browser.evaluate("snake.audio.late()")
-            line = self.end()
+            self.assertEqual(self.end(), line)
             self.browser.evaluate("snake.audio.settled(0.2)")
-            late.append(self.browser.evaluate("snake.audio.late()") - before)
-            if late[-1] == 0:
-                recording = self.browser.evaluate("snake.audio.played()")
-                self.assertEqual(recording["rate"], RATE)
-                pcm = base64.b64decode(recording["pcm"])
-                return line, list(struct.unpack("<%dh" % (len(pcm) // 2), pcm))
-        self.fail("the worklet got changes after their frame in each of %d games: %r" % (len(late), late))
+            late = self.browser.evaluate("snake.audio.late()") - before
+            recording = self.browser.evaluate("snake.audio.played()")
+            self.assertEqual(recording["rate"], RATE)
+            pcm = base64.b64decode(recording["pcm"])
+            try:
+                return check(list(struct.unpack("<%dh" % (len(pcm) // 2), pcm)))
+            except AssertionError as e:
+                if not late:
+                    raise
+                missed.append("%d late: %s" % (late, e))
+        self.fail("the worklet got changes after their frame in each of %d games, and:\n%s"
+                  % (len(missed), "\n".join(missed)))
 
 
 def console_text(event):

@@ -201,29 +201,36 @@ class Pause(Comforts):
 
 
 class Sound(Comforts):
-    def peak(self):
+    def peak(self, full=None, share=None):
         """The sound board's game as the worklet played it: the level of the jingle's
         steady tones, the sample nine tenths of the way up their loudness (a click's
         peak moves with its length, and a quantum a loaded host rendered late rings
-        above the rest), or the loudest of all when no tone is heard."""
-        line, samples = self.sound_of_a_game(self.play)
-        self.assertEqual(line, h.SCORE + "1")
-        self.assertGreater(len(samples), h.RATE)
-        tones = h.segments(samples, 800) + h.segments(samples, 650)
-        if not tones:
-            return max(abs(s) for s in samples)
-        self.assertEqual(len(tones), 3, tones)
-        edge = h.RATE // 100  # 10 ms: the tone's rise and fall left out
-        levels = sorted(abs(x) for start, end in tones
-                        for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
-        return levels[len(levels) * 9 // 10]
+        above the rest), or the loudest of all when no tone is heard; with full,
+        that it is share of full's (a steady tone's level, which its band-limited
+        edges move by well under 3 %)."""
+        def level(samples):
+            self.assertGreater(len(samples), h.RATE)
+            tones = h.segments(samples, 800) + h.segments(samples, 650)
+            peak = max(abs(s) for s in samples)
+            if tones:
+                self.assertEqual(len(tones), 3, tones)
+                edge = h.RATE // 100  # 10 ms: the tone's rise and fall left out
+                levels = sorted(abs(x) for start, end in tones
+                                for x in samples[int(start * h.RATE) + edge:int(end * h.RATE) - edge])
+                peak = levels[len(levels) * 9 // 10]
+            if share:
+                self.assertAlmostEqual(peak / full, share, delta=0.03)
+            elif full:
+                self.assertEqual(peak, 0)
+            return peak
+
+        return self.sound_of_a_game(self.play, h.SCORE + "1", level)
 
     def test_the_volume_scales_the_speaker_and_the_mute_silences_it_and_both_are_kept(self):
         self.open(sound_board())
         full = self.peak()
         self.assertGreater(full, 1000)
-        # (volume set with the slider, mute button clicks, the loudest sample as a share of full);
-        # a steady tone's level, which its band-limited edges move by well under 3 %
+        # (volume set with the slider, mute button clicks, the level as a share of full)
         for volume, mutes, share in [(50, 0, 0.5), (0, 0, 0), (100, 1, 0), (25, 2, 0.25)]:
             with self.subTest(volume=volume, mutes=mutes):
                 self.js("localStorage.clear()")
@@ -232,11 +239,7 @@ class Sound(Comforts):
                         " s.dispatchEvent(new Event('input')); 0" % volume)
                 for _ in range(mutes):
                     self.click("#mute")
-                peak = self.peak()
-                if share:
-                    self.assertAlmostEqual(peak / full, share, delta=0.03)
-                else:
-                    self.assertEqual(peak, 0)
+                self.peak(full, share)
                 self.open()  # kept across a reload
                 self.assertEqual(self.js("[document.getElementById('volume').value,"
                                          " document.getElementById('mute').textContent]"),

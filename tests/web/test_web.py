@@ -86,12 +86,13 @@ class InTheBrowser(b.BrowserTest):
             first[:] = [self.browser.evaluate("snake.framesSeen.length")]
             self.play()
 
-        line, samples = self.sound_of_a_game(play)
-        self.assertEqual(line, h.SCORE + "1")
-        self.assertGreater(len(samples), h.RATE)
+        def check(samples):
+            self.assertGreater(len(samples), h.RATE)
+            seen = self.browser.evaluate("[snake.framesSeen.slice(%d), snake.retracesSeen.slice(%d)]"
+                                         % (first[0], first[0]))
+            h.check_speaker(self, samples, FRAME_MS / 1000, [(t / 1000, retrace) for t, retrace in zip(*seen)])
 
-        seen = self.browser.evaluate("[snake.framesSeen.slice(%d), snake.retracesSeen.slice(%d)]" % (first[0], first[0]))
-        h.check_speaker(self, samples, FRAME_MS / 1000, [(t / 1000, retrace) for t, retrace in zip(*seen)])
+        self.sound_of_a_game(play, h.SCORE + "1", check)
 
     def test_the_frame_period_is_five_retraces(self):
         self.load(long_board())
