@@ -26,9 +26,9 @@ function store(name, value) {
   }
 }
 
-// While a key is being chosen, or a settings field has the focus, the keys are
-// the panel's: neither the page's own keys nor the game see them. Listening
-// from before page.js, it hears every key first.
+// While a key is being chosen, or a settings field has the focus (Tab and Esc
+// aside), the keys are the panel's: neither the page's own keys nor the game see
+// them. Listening from before page.js, it hears every key first.
 let keyCatcher = null;
 addEventListener('keydown', (e) => {
   if (keyCatcher)
@@ -160,8 +160,10 @@ class Settings {
       }
       return;
     }
-    if (e.target === this.text && e.code !== 'Tab')
-      e.stopImmediatePropagation();  // typed into the text: the text's
+    // typed into the text: the text's, but for Tab (the focus moves on) and Esc
+    // (the panel closes, as it does from anywhere in it; the text is kept as it is left)
+    if (e.target === this.text && e.code !== 'Tab' && e.code !== 'Escape')
+      e.stopImmediatePropagation();
   }
 
   setVolume(volume) {

@@ -186,12 +186,19 @@ class Controls(PageCase):
 
     def test_esc_closes_an_open_panel_and_with_none_open_ends_the_game(self):
         self.open(long_board())
-        for panel in ("#settings", "#best"):
+        # (the panel, the text typed into its field first, if any)
+        for panel, typed in [("#settings", None), ("#best", None), ("#settings", "left = Left")]:
             self.click(panel + " > summary")
             self.assertTrue(self.js("document.querySelector(%r).open" % panel), panel)
+            if typed:
+                self.js("document.getElementById('settings-text').focus()")
+                self.browser.call("Input.insertText", text=typed)
             self.type("esc")
             self.assertFalse(self.js("document.querySelector(%r).open" % panel), panel)
             self.assertEqual(self.js("[Module.page.state, document.activeElement.id]"), ["ready", "box"])
+            if typed:  # kept, as when the field is left by a click
+                self.assertEqual(self.js("[document.getElementById('settings-text').value,"
+                                         " localStorage.getItem('pengorm.conf')]"), [typed, typed])
         self.type("space")
         self.js("snake.when('playing').then(() => snake.whenFrames(3))")
         self.type("esc")
