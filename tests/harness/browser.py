@@ -204,16 +204,13 @@ class Browser:
                     found.append(e["params"]["entry"]["text"])
         return found
 
-    def wait_for_console(self, prefix, timeout):
+    def wait_for_console(self, prefix, timeout, take=False):
+        """The first console line so far or to come that begins with prefix; taken,
+        it is gone from the console, so the next call waits for the next one."""
         event = self.wait_for(lambda e: e["method"] == "Runtime.consoleAPICalled"
                               and console_text(e).startswith(prefix), timeout)
-        return console_text(event)
-
-    def take_console(self, prefix, timeout):
-        """As wait_for_console, and the line is taken from the console: the next call waits for the next."""
-        event = self.wait_for(lambda e: e["method"] == "Runtime.consoleAPICalled"
-                              and console_text(e).startswith(prefix), timeout)
-        self.events.remove(event)
+        if take:
+            self.events.remove(event)
         return console_text(event)
 
     def key(self, code, key, text=None, vk=0):
@@ -268,7 +265,7 @@ class BrowserTest(unittest.TestCase):
 
     def end(self, timeout=20):
         """The game's score line, once the page is on its play-again screen."""
-        line = self.browser.take_console(SCORE, timeout)
+        line = self.browser.wait_for_console(SCORE, timeout, take=True)
         self.assertEqual(self.browser.evaluate("snake.when('over')"), "over")
         return line
 
